@@ -1,0 +1,2 @@
+// Placeholder until the simulated hardware lands.
+namespace lumisim {}

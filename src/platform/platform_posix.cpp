@@ -1,0 +1,139 @@
+// POSIX implementation of the platform interface. The profile reads follow the rules of the
+// Windows profile functions (profile_rules.cpp), so that one Lumitag.ini reads the same on
+// both systems.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "platform/platform.h"
+#include "platform/profile_rules.h"
+
+namespace lumitag::platform {
+namespace {
+
+std::optional<std::string> readWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return text;
+}
+
+std::optional<std::string> profileValue(const std::string& file, std::string_view section,
+                                        std::string_view key) {
+  auto text = readWholeFile(file);
+  if (!text) return std::nullopt;
+  return findProfileValue(*text, section, key);
+}
+
+// Any address inside the library finds the library's own file through the dynamic loader.
+void anchor() {}
+
+}  // namespace
+
+int profileInt(const std::string& file, std::string_view section, std::string_view key,
+               int defaultValue) {
+  auto value = profileValue(file, section, key);
+  if (!value || value->empty()) return defaultValue;
+  return parseProfileInt(*value);
+}
+
+std::string profileString(const std::string& file, std::string_view section,
+                          std::string_view key, std::string_view defaultValue) {
+  auto value = profileValue(file, section, key);
+  std::string text = value ? *value : std::string(defaultValue);
+  if (text.size() > kProfileTextMax) text.resize(kProfileTextMax);
+  return text;
+}
+
+std::string moduleDirectory() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&anchor), &info) == 0 || info.dli_fname == nullptr) {
+    return {};
+  }
+  std::string path = info.dli_fname;
+  auto slash = path.find_last_of("/\\");
+  if (slash == std::string::npos) return {};
+  return path.substr(0, slash);
+}
+
+ExecutablePath executablePath() {
+  std::string buffer(PATH_MAX, '\0');
+  ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
+  if (n <= 0 || static_cast<std::size_t>(n) >= buffer.size()) return {std::nullopt, errno};
+  buffer.resize(static_cast<std::size_t>(n));
+  return {buffer, 0};
+}
+
+std::string removeFileSpec(std::string path) {
+  auto slash = path.find_last_of("/\\");
+  if (slash == std::string::npos) return {};
+  // The root keeps its separator, as PathRemoveFileSpec keeps "C:\".
+  path.resize(slash == 0 ? 1 : slash);
+  return path;
+}
+
+char pathSeparator() { return '/'; }
+
+bool changeDirectory(const std::string& directory) { return ::chdir(directory.c_str()) == 0; }
+
+std::optional<AppendFile> AppendFile::open(const std::string& name) {
+  int fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return std::nullopt;
+  return AppendFile(fd);
+}
+
+AppendFile::AppendFile(AppendFile&& other) noexcept : handle_(other.handle_) {
+  other.handle_ = -1;
+}
+
+AppendFile::~AppendFile() {
+  if (handle_ >= 0) ::close(static_cast<int>(handle_));
+}
+
+std::optional<std::uint64_t> AppendFile::size() const {
+  struct stat st {};
+  if (::fstat(static_cast<int>(handle_), &st) != 0) return std::nullopt;
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+bool AppendFile::write(std::string_view text) {
+  // Text mode: every line feed reaches the file as CR LF, in one write.
+  std::string out;
+  out.reserve(text.size() + 8);
+  for (char c : text) {
+    if (c == '\n') out.push_back('\r');
+    out.push_back(c);
+  }
+  ssize_t n = ::write(static_cast<int>(handle_), out.data(), out.size());
+  return n >= 0 && static_cast<std::size_t>(n) == out.size();
+}
+
+Timestamp now() {
+  timeval tv{};
+  gettimeofday(&tv, nullptr);
+  return {static_cast<std::int64_t>(tv.tv_sec), static_cast<std::uint16_t>(tv.tv_usec / 1000)};
+}
+
+std::string formatLocalTime(std::int64_t seconds, const char* format) {
+  std::time_t t = static_cast<std::time_t>(seconds);
+  std::tm local{};
+  localtime_r(&t, &local);
+  char buffer[64] = {};
+  std::size_t n = std::strftime(buffer, sizeof buffer, format, &local);
+  return std::string(buffer, n);
+}
+
+LoadHook::LoadHook(void (*attach)(), void (*detach)()) : detach_(detach) { attach(); }
+LoadHook::~LoadHook() { detach_(); }
+
+}  // namespace lumitag::platform
