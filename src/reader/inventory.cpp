@@ -1,0 +1,87 @@
+// BibInventory: switches the field on, resets it, runs the ISO inventory and rebuilds the tag
+// table from the reader's ISO table, reading every tag's blocks. With more than one attempt
+// configured it repeats while some tag fails the CRC test, since a tag read while it was moving
+// through the field may hand back a torn image.
+#include "reader/inventory.h"
+
+#include <algorithm>
+#include <string>
+
+#include "datamodel/tag_crc.h"
+#include "frame/export_frame.h"
+#include "frame/process_state.h"
+#include "frame/text_format.h"
+#include "lumitag.h"
+#include "reader/iso_request.h"
+
+namespace lumitag {
+namespace {
+
+constexpr const char* kRfFlag = "03 10 01 01 01 00 00";  // 1 = RF field on
+constexpr std::uint32_t kClearAllEntries = 0xFFFF0000;
+
+enum class AttemptEnd { Done, Repeat, RfFailed };
+
+// Appends the records of the tags the inventory response stored and reads their blocks; false
+// when some tag failed the CRC test (only tested when checkCrc is set).
+bool collectTags(kit::ReaderModule& reader, bool checkCrc) {
+  const int detected = reader.isoTableLength(kit::kIsoTableKind);
+  LT_LOG_INFO(textf("Detected %d tags", detected));
+  TagTable& table = state().tagTable;
+  table.clear();
+  // The table never holds more records than the reader's ISO table has entries.
+  const int tags = std::clamp(detected, 0, static_cast<int>(kMaxTags));
+  bool allPassed = true;
+  for (int i = 0; i < tags; ++i) {
+    std::string uid;
+    reader.isoTableGetHex(i, kit::kIsoTableKind, kit::IsoItem::Uid, uid);
+    LT_LOG_INFO(textf("Serial number of %d. tag = %s", i, uid.c_str()));
+    table.push_back(TagRecord{.serialNumber = uid});
+    BibReadUsedPages(i);  // a failed read leaves the record zeroed and reports itself
+    // Every tag is tested, also after one has failed, so each leaves its CRC record.
+    if (checkCrc) allPassed = isTagCrcValid(i) && allPassed;
+  }
+  return allPassed;
+}
+
+AttemptEnd runAttempt(int attempt, bool checkCrc) {
+  LT_LOG_INFO(textf("Inventory attempt #%d", attempt));
+  kit::ReaderModule& reader = state().readerModule;
+  reader.paramSetByte(kRfFlag, 1);
+  if (reader.sendReaderCommand(kit::ControlByte::RFOnOff) < 0) return AttemptEnd::RfFailed;
+  setIsoCommand(reader, IsoCommand::Inventory);
+  clearModeByte(reader);
+  // A reset the reader does not confirm ends the inventory with the table as it stands.
+  if (reader.sendReaderCommand(kit::ControlByte::RFReset) != 0) return AttemptEnd::Done;
+  reader.isoTableClear(kit::kIsoTableKind, kClearAllEntries);
+  // No tag answering, or a failed request, leaves the ISO table empty: an empty inventory.
+  reader.sendReaderCommand(kit::ControlByte::ISOCmd);
+  return collectTags(reader, checkCrc) ? AttemptEnd::Done : AttemptEnd::Repeat;
+}
+
+}  // namespace
+
+bool isTagCrcValid(int trp) {
+  return checkTagCrc(computeTagCrc(trp), trp);
+}
+
+}  // namespace lumitag
+
+extern "C" LUMITAG_API int LUMITAG_CALL BibInventory(void) {
+  static constexpr lumitag::ExportSpec kSpec{"BibInventory", lumitag::kFrameConnection};
+  return lumitag::runExport(kSpec, [](lumitag::ExportFrame& f) {
+    using lumitag::AttemptEnd;
+    const int attempts = lumitag::state().config.inventoryAttempts;
+    f.info(lumitag::textf("InventoryAttempts = %d", attempts));
+    const bool checkCrc = attempts > 1;
+    int attempt = 0;
+    AttemptEnd end = AttemptEnd::Done;
+    do {
+      end = lumitag::runAttempt(++attempt, checkCrc);
+      if (end == AttemptEnd::RfFailed) return f.fail(-9);
+    } while (end == AttemptEnd::Repeat && attempt < attempts);
+    const int count = static_cast<int>(lumitag::state().tagTable.size());
+    f.info(lumitag::textf("Inventory = %d", count));
+    return count;
+  });
+}
