@@ -6,13 +6,13 @@
 
 #include "frame/process_state.h"
 #include "frame/text_format.h"
+#include "reader/iso_request.h"
 
 namespace lumitag {
 namespace {
 
 constexpr std::size_t kPasswordBytes = 4;
 constexpr int kStatusPasswordRefused = -31;
-constexpr std::uint8_t kAddressed = 1;
 constexpr int kNoTagAnswered = 0x01;
 
 // The length of a password text up to one byte past the limit: enough to refuse a long text

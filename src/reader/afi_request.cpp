@@ -1,0 +1,40 @@
+#include "reader/afi_request.h"
+
+#include <cstddef>
+
+#include "frame/process_state.h"
+#include "reader/iso_request.h"
+
+namespace lumitag {
+namespace {
+
+const std::string& serialNumberOf(int trp) {
+  return state().tagTable[static_cast<std::size_t>(trp)].serialNumber;
+}
+
+}  // namespace
+
+int requestSystemInformation(int trp) {
+  kit::ReaderModule& reader = state().readerModule;
+  setRequestUid(reader, serialNumberOf(trp));
+  setIsoCommand(reader, IsoCommand::GetSystemInformation);
+  return reader.sendReaderCommand(kit::ControlByte::ISOCmd);
+}
+
+std::uint8_t isoTableAfi(int trp) {
+  std::uint8_t afi = 0;
+  state().readerModule.isoTableGetByte(trp, kit::kIsoTableKind, kit::IsoItem::Afi, afi);
+  return afi;
+}
+
+int requestAfiWrite(int trp, std::uint8_t afi) {
+  kit::ReaderModule& reader = state().readerModule;
+  reader.isoTableSetByte(trp, kit::kIsoTableKind, kit::IsoItem::Afi, afi);
+  setRequestUid(reader, serialNumberOf(trp));
+  setIsoCommand(reader, IsoCommand::WriteAfi);
+  clearModeByte(reader);
+  setAddressed(reader);
+  return reader.sendReaderCommand(kit::ControlByte::ISOCmd);
+}
+
+}  // namespace lumitag
