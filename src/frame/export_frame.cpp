@@ -5,9 +5,13 @@
 
 namespace lumitag {
 
-bool readerConnected() { return state().readerModule.portIsOpen(); }
+bool readerConnected() {
+  return state().readerModule.portIsOpen();
+}
 
-void ExportFrame::info(const std::string& message) const { LT_LOG_INFO(message); }
+void ExportFrame::info(const std::string& message) const {
+  LT_LOG_INFO(message);
+}
 
 void ExportFrame::trace(const char* message) const {
   if (spec_.steps & kStepTrace) LT_LOG_INFO(message);

@@ -8,8 +8,8 @@
 namespace lumitag {
 namespace {
 
-constexpr std::array<const char*, 9> kLevelNames = {
-    "ALL", "FINEST", "FINER", "FINE", "CONFIG", "INFO", "WARNING", "SEVERE", "OFF"};
+constexpr std::array<const char*, 9> kLevelNames = {"ALL",  "FINEST",  "FINER",  "FINE", "CONFIG",
+                                                    "INFO", "WARNING", "SEVERE", "OFF"};
 
 const char* levelName(std::int32_t level) {
   if (level < 0 || static_cast<std::size_t>(level) >= kLevelNames.size()) return "";

@@ -25,8 +25,8 @@ enum LogLevel : std::int32_t {
 struct CLogRecord {
   std::int32_t level = kLogInfo;
   std::string message;
-  std::int64_t seconds = 0;           // the moment the record was built
-  std::uint16_t milliseconds = 0;     // within that second
+  std::int64_t seconds = 0;        // the moment the record was built
+  std::uint16_t milliseconds = 0;  // within that second
   std::int32_t sourceLine = 0;
 };
 
@@ -83,6 +83,7 @@ int logMessage(std::int32_t level, const char* sourceFile, std::int32_t sourceLi
 
 }  // namespace lumitag
 
-#define LT_LOG_INFO(message) ::lumitag::logMessage(::lumitag::kLogInfo, __FILE__, __LINE__, (message))
+#define LT_LOG_INFO(message) \
+  ::lumitag::logMessage(::lumitag::kLogInfo, __FILE__, __LINE__, (message))
 #define LT_LOG_WARNING(message) \
   ::lumitag::logMessage(::lumitag::kLogWarning, __FILE__, __LINE__, (message))

@@ -7,8 +7,12 @@
 namespace lumitag {
 namespace {
 
-void attach() { DllMain(nullptr, 1, nullptr); }
-void detach() { DllMain(nullptr, 0, nullptr); }
+void attach() {
+  DllMain(nullptr, 1, nullptr);
+}
+void detach() {
+  DllMain(nullptr, 0, nullptr);
+}
 
 // The only definition of the process-wide objects.
 ProcessState processState;
@@ -17,7 +21,9 @@ ProcessState processState;
 
 ProcessState::ProcessState() : loadHook(&attach, &detach) {}
 
-ProcessState& state() { return processState; }
+ProcessState& state() {
+  return processState;
+}
 
 ResultText& resultText() {
   auto& buffer = processState.resultText;
@@ -26,7 +32,9 @@ ResultText& resultText() {
   return *buffer;
 }
 
-void clearResultText() { resultText().fill('\0'); }
+void clearResultText() {
+  resultText().fill('\0');
+}
 
 char* setResultText(const std::string& text) {
   ResultText& buffer = resultText();

@@ -21,20 +21,20 @@ inline constexpr std::size_t kResultTextSize = 256;
 using ResultText = std::array<char, kResultTextSize>;
 
 struct ProcessState {
-  TagTable tagTable;                          // 1
-  kit::ReaderModule readerModule;             // 2
-  std::string language;                       // 3
-  std::string iniPath;                        // 4
-  CLogger logger{"LumiLogger"};               // 5
-  CFileLogHandler fileLogHandler;             // 6
-  std::string errorIniPath;                   // 7
-  std::string workingDirectory;               // 8
+  TagTable tagTable;               // 1
+  kit::ReaderModule readerModule;  // 2
+  std::string language;            // 3
+  std::string iniPath;             // 4
+  CLogger logger{"LumiLogger"};    // 5
+  CFileLogHandler fileLogHandler;  // 6
+  std::string errorIniPath;        // 7
+  std::string workingDirectory;    // 8
 
   ConfigSettings config;
   std::int32_t lastError = 0;
-  std::unique_ptr<ResultText> resultText;     // from attach to detach
+  std::unique_ptr<ResultText> resultText;  // from attach to detach
 
-  platform::LoadHook loadHook;                // last: runs attach after all the others exist
+  platform::LoadHook loadHook;  // last: runs attach after all the others exist
 
   ProcessState();
 };

@@ -1,8 +1,8 @@
 #include "frame/status_text.h"
 
 #include "frame/process_state.h"
-#include "lumitag.h"
 #include "frame/text_format.h"
+#include "lumitag.h"
 #include "platform/platform.h"
 
 namespace lumitag {

@@ -25,13 +25,13 @@ int notSupported(const char* entryRecord) {
 #define LUMITAG_ARGS_1 int
 #define LUMITAG_ARGS_2 int, int
 #define LUMITAG_ARGS_3 int, int, int
-#define LUMITAG_UNSUPPORTED(ordinal, name, words, record)                \
-  LUMITAG_API int LUMITAG_CALL name(LUMITAG_ARGS_##words) {              \
-    try {                                                                \
-      return lumitag::notSupported(record);                              \
-    } catch (...) {                                                      \
-      return -99;                                                        \
-    }                                                                    \
+#define LUMITAG_UNSUPPORTED(ordinal, name, words, record)   \
+  LUMITAG_API int LUMITAG_CALL name(LUMITAG_ARGS_##words) { \
+    try {                                                   \
+      return lumitag::notSupported(record);                 \
+    } catch (...) {                                         \
+      return -99;                                           \
+    }                                                       \
   }
 
 extern "C" {

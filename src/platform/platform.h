@@ -22,8 +22,8 @@ int profileInt(const std::string& file, std::string_view section, std::string_vi
 
 // Text value (at most kProfileTextMax characters) of key in section of file, by the rules of
 // GetPrivateProfileStringA; defaultValue when the file, section or key is missing.
-std::string profileString(const std::string& file, std::string_view section,
-                          std::string_view key, std::string_view defaultValue);
+std::string profileString(const std::string& file, std::string_view section, std::string_view key,
+                          std::string_view defaultValue);
 
 // Directory of the library file itself, without a trailing separator; empty when unknown.
 std::string moduleDirectory();

@@ -9,10 +9,9 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <ctime>
-#include <fstream>
-#include <iterator>
-#include <sstream>
+#include <memory>
 
 #include "platform/platform.h"
 #include "platform/profile_rules.h"
@@ -20,11 +19,17 @@
 namespace lumitag::platform {
 namespace {
 
+// Reads with the C library, which reports an unreadable file (a directory, say) as a failed
+// read rather than an exception.
 std::optional<std::string> readWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
+                                                       &std::fclose);
+  if (!file) return std::nullopt;
+  std::string text;
+  char buffer[4096];
+  std::size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) text.append(buffer, n);
+  if (std::ferror(file.get()) != 0) return std::nullopt;
   return text;
 }
 
@@ -47,8 +52,8 @@ int profileInt(const std::string& file, std::string_view section, std::string_vi
   return parseProfileInt(*value);
 }
 
-std::string profileString(const std::string& file, std::string_view section,
-                          std::string_view key, std::string_view defaultValue) {
+std::string profileString(const std::string& file, std::string_view section, std::string_view key,
+                          std::string_view defaultValue) {
   auto value = profileValue(file, section, key);
   std::string text = value ? *value : std::string(defaultValue);
   if (text.size() > kProfileTextMax) text.resize(kProfileTextMax);
@@ -82,9 +87,13 @@ std::string removeFileSpec(std::string path) {
   return path;
 }
 
-char pathSeparator() { return '/'; }
+char pathSeparator() {
+  return '/';
+}
 
-bool changeDirectory(const std::string& directory) { return ::chdir(directory.c_str()) == 0; }
+bool changeDirectory(const std::string& directory) {
+  return ::chdir(directory.c_str()) == 0;
+}
 
 std::optional<AppendFile> AppendFile::open(const std::string& name) {
   int fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
@@ -133,7 +142,11 @@ std::string formatLocalTime(std::int64_t seconds, const char* format) {
   return std::string(buffer, n);
 }
 
-LoadHook::LoadHook(void (*attach)(), void (*detach)()) : detach_(detach) { attach(); }
-LoadHook::~LoadHook() { detach_(); }
+LoadHook::LoadHook(void (*attach)(), void (*detach)()) : detach_(detach) {
+  attach();
+}
+LoadHook::~LoadHook() {
+  detach_();
+}
 
 }  // namespace lumitag::platform

@@ -36,7 +36,8 @@ fs::path freshDirectory() {
 
 }  // namespace
 
-LoadedLibrary::LoadedLibrary(std::optional<std::string> ini, std::optional<std::string> field)
+LoadedLibrary::LoadedLibrary(std::optional<std::string> ini, std::optional<std::string> field,
+                             const Prepare& prepare)
     : dir_(freshDirectory()), previousDir_(fs::current_path()) {
   fs::copy_file(LUMITAG_LIBRARY_FILE, dir_ / "liblumitag.so");
   if (ini) writeFile(dir_ / "Lumitag.ini", *ini);
@@ -46,6 +47,7 @@ LoadedLibrary::LoadedLibrary(std::optional<std::string> ini, std::optional<std::
   } else {
     unsetenv("LUMITAG_FIELD");
   }
+  if (prepare) prepare(dir_);
   fs::current_path(dir_);
   handle_ = dlopen((dir_ / "liblumitag.so").c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle_ == nullptr) throw std::runtime_error(dlerror());
@@ -76,15 +78,19 @@ LoadedLibrary::Result LoadedLibrary::result() const {
   return {lastError, text};
 }
 
-std::string LoadedLibrary::fieldText() const { return readFile(fieldPath()); }
+std::string LoadedLibrary::fieldText() const {
+  return readFile(fieldPath());
+}
 
-std::string LoadedLibrary::rawLog(const std::string& name) const { return readFile(dir_ / name); }
+std::string LoadedLibrary::rawLog(const std::string& name) const {
+  return readFile(dir_ / name);
+}
 
 std::vector<LogRecord> LoadedLibrary::logRecords() const {
   std::string text;
   for (int i = 0;; ++i) {
-    fs::path file = dir_ / (i == 0 ? std::string("Lumitag.log")
-                                   : "Lumitag(" + std::to_string(i) + ").log");
+    fs::path file =
+        dir_ / (i == 0 ? std::string("Lumitag.log") : "Lumitag(" + std::to_string(i) + ").log");
     if (!fs::exists(file)) {
       if (i == 0) continue;
       break;
@@ -101,7 +107,8 @@ std::vector<LogRecord> LoadedLibrary::logRecordsFrom(std::size_t from) const {
 }
 
 std::vector<LogRecord> parseLog(const std::string& text) {
-  static const std::regex head(R"(^[0-9]+ {1,2}([A-Z]+)\t[0-9]{2}\.[0-9]{2}\. [0-9:]{8}\.[0-9]{1,3}\t(.*)$)");
+  static const std::regex head(
+      R"(^[0-9]+ {1,2}([A-Z]+)\t[0-9]{2}\.[0-9]{2}\. [0-9:]{8}\.[0-9]{1,3}\t(.*)$)");
   std::vector<LogRecord> records;
   std::size_t start = 0;
   while (start < text.size()) {

@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -25,8 +26,11 @@ class LoadedLibrary {
   // ini: the content of Lumitag.ini (none written when nullopt); field: the content of the
   // field file named by LUMITAG_FIELD (the variable is removed when nullopt, so the built-in
   // demo field applies).
+  // prepare runs in the fresh directory before the library is loaded.
+  using Prepare = std::function<void(const std::filesystem::path& dir)>;
   explicit LoadedLibrary(std::optional<std::string> ini = std::string(),
-                         std::optional<std::string> field = std::nullopt);
+                         std::optional<std::string> field = std::nullopt,
+                         const Prepare& prepare = {});
   ~LoadedLibrary();
   LoadedLibrary(const LoadedLibrary&) = delete;
   LoadedLibrary& operator=(const LoadedLibrary&) = delete;

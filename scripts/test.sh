@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Sets up a fresh machine and runs every test: the debug build's tests, the same tests under
+# AddressSanitizer and UndefinedBehaviorSanitizer, the fuzzers for a bounded time, and the
+# Windows cross-build checks.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+jobs="$(nproc)"
+
+for preset in debug sanitize; do
+  echo "== $preset: build and test =="
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j"$jobs"
+  ctest --preset "$preset" -j"$jobs"
+done
+
+if [ -x scripts/fuzz.sh ]; then
+  echo "== fuzzers =="
+  scripts/fuzz.sh
+fi
+
+if [ -x scripts/windows-check.sh ]; then
+  echo "== Windows build =="
+  scripts/windows-check.sh
+else
+  echo "== Windows cross-compile of the library =="
+  x86_64-w64-mingw32-g++ -std=c++20 -fsyntax-only -Iinclude -Isrc -I. -DLUMITAG_BUILDING \
+    src/frame/*.cpp
+fi
+echo "All tests passed."

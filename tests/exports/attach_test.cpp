@@ -1,0 +1,173 @@
+// Start-up and shut-down through the loaded library: what attach reads, where the log goes,
+// what detach writes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/loaded_library.h"
+
+namespace lumitag::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> messages(const std::vector<LogRecord>& records) {
+  std::vector<std::string> out;
+  for (const LogRecord& r : records) out.push_back(r.message);
+  return out;
+}
+
+std::string errorIniBesideTests() {
+  return (fs::canonical("/proc/self/exe").parent_path() / "error.ini").string();
+}
+
+TEST(Attach, WithoutConfigurationUsesDefaultsAndLogsInOrder) {
+  LoadedLibrary lib(std::nullopt);
+  std::vector<LogRecord> expected = {
+      {"INFO", "Dll attached to process"},
+      {"INFO", "Lumitag.ini path = " + (lib.dir() / "Lumitag.ini").string()},
+      {"INFO", "workingDirectory = "},
+      {"INFO", "language = EN"},
+      {"INFO", "GetModuleFileName ok, path = " + errorIniBesideTests()},
+  };
+  EXPECT_EQ(lib.logRecords(), expected);
+  EXPECT_EQ(lib.call<int>("LtGetDataModel"), 0);
+}
+
+TEST(Attach, LanguageIsCaseSensitiveAndFallsBackToEnglish) {
+  LoadedLibrary lib("[Reader]\nLanguage=cz\n");
+  auto log = messages(lib.logRecords());
+  ASSERT_GE(log.size(), 3u);
+  EXPECT_EQ(log[0], "Dll attached to process");
+  EXPECT_EQ(log[1], "Setting language to English (default).");
+  EXPECT_EQ(log[4], "language = EN");
+  lib.call<int>("BibConvertDataModel");
+  EXPECT_EQ(lib.result().text, "The function is not supported");
+}
+
+TEST(Attach, LanguageSelectsTheStatusTextSection) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"SK", "Funkcia nie je podporovana"},
+      {"CZ", "Funkce neni podporovana"},
+      {"EN", "The function is not supported"},
+  };
+  for (auto [language, text] : cases) {
+    LoadedLibrary lib(std::string("[Reader]\nLanguage=") + language + "\n");
+    lib.call<int>("BibTrkGetData");
+    EXPECT_EQ(lib.result().text, text) << language;
+  }
+}
+
+TEST(Attach, LoggerOtherThanOneWritesNoLogAtAll) {
+  LoadedLibrary lib("[Reader]\nLogger=0\n");
+  lib.call<int>("BibConvertDataModel");
+  lib.unload();
+  EXPECT_FALSE(fs::exists(lib.dir() / "Lumitag.log"));
+}
+
+// The INI text that makes dir/work the working directory, created before the load.
+std::string workIn(const fs::path& dir) {
+  return "[Reader]\nWorkingDirectory=" + (dir / "work").string() + "\n";
+}
+
+TEST(Attach, WorkingDirectoryBecomesCurrentAndHoldsTheLog) {
+  fs::path dir;
+  LoadedLibrary lib(std::nullopt, std::nullopt, [&](const fs::path& d) {
+    dir = d;
+    fs::create_directory(d / "work");
+    writeFile(d / "Lumitag.ini", workIn(d));
+  });
+  EXPECT_EQ(fs::current_path(), dir / "work");
+  EXPECT_TRUE(fs::exists(dir / "work" / "Lumitag.log"));
+  EXPECT_FALSE(fs::exists(dir / "Lumitag.log"));
+}
+
+TEST(Attach, UnusableWorkingDirectoryLeavesTheCurrentOne) {
+  LoadedLibrary lib("[Reader]\nWorkingDirectory=/nonexistent/lumitag\n");
+  EXPECT_EQ(fs::current_path(), lib.dir());
+  EXPECT_TRUE(fs::exists(lib.dir() / "Lumitag.log"));
+}
+
+TEST(Attach, LongWorkingDirectoryIsCutTo254CharactersBeforeTheChange) {
+  // A directory whose path is exactly 254 characters, named with 46 characters more.
+  fs::path base = fs::temp_directory_path() / ("lumitag-wd-" + std::to_string(::getpid()));
+  fs::remove_all(base);
+  std::string path = base.string();
+  while (path.size() < 254) {
+    path += "/" + std::string(std::min<std::size_t>(60, 253 - path.size()), 'w');
+  }
+  ASSERT_EQ(path.size(), 254u);
+  fs::create_directories(path);
+  {
+    LoadedLibrary lib("[Reader]\nWorkingDirectory=" + path + std::string(46, 'x') + "\n");
+    EXPECT_EQ(fs::current_path().string(), path);
+    EXPECT_TRUE(fs::exists(fs::path(path) / "Lumitag.log"));
+  }
+  fs::remove_all(base);
+}
+
+TEST(Attach, GarbageAndLinesWithoutEqualsAreSkipped) {
+  std::string garbage("\x00\x01\xff[Reader\nno equals here\n\x80\x81=\x82\n", 40);
+  LoadedLibrary lib(garbage + "\n[Reader]\nInventoryAttempts\nLanguage=SK\n");
+  auto log = messages(lib.logRecords());
+  EXPECT_EQ(log.at(3), "language = SK");
+}
+
+TEST(Attach, UnreadableConfigurationGivesDefaults) {
+  // A directory where the file should be cannot be read as a file.
+  LoadedLibrary lib(std::nullopt, std::nullopt,
+                    [](const fs::path& d) { fs::create_directory(d / "Lumitag.ini"); });
+  auto log = messages(lib.logRecords());
+  EXPECT_EQ(log.at(0), "Dll attached to process");
+  EXPECT_EQ(log.at(3), "language = EN");
+  EXPECT_TRUE(fs::exists(lib.dir() / "Lumitag.log"));  // Logger defaults to 1
+}
+
+TEST(Detach, WritesItsRecordsLast) {
+  LoadedLibrary lib("");
+  std::size_t before = lib.logSize();
+  lib.unload();
+  std::vector<LogRecord> expected = {{"INFO", "Dll dettached from process"},
+                                     {"INFO", "Data freed"}};
+  EXPECT_EQ(lib.logRecordsFrom(before), expected);
+}
+
+TEST(Log, FullLogFilesAtStartAreSteppedOver) {
+  fs::path work;
+  LoadedLibrary lib(std::nullopt, std::nullopt, [&](const fs::path& d) {
+    work = d / "work";
+    fs::create_directory(work);
+    writeFile(d / "Lumitag.ini", workIn(d));
+    for (const char* name : {"Lumitag.log", "Lumitag(1).log"}) {
+      writeFile(work / name, std::string(0x100000, 'x'));
+    }
+  });
+  EXPECT_EQ(fs::file_size(work / "Lumitag.log"), 0x100000u);
+  EXPECT_EQ(fs::file_size(work / "Lumitag(1).log"), 0x100000u);
+  EXPECT_NE(readFile(work / "Lumitag(2).log").find("\tDll attached to process\r\n"),
+            std::string::npos);
+}
+
+TEST(Log, UnwritableLogLosesRecordsButExportsStillAnswer) {
+  LoadedLibrary lib("", std::nullopt,
+                    [](const fs::path& d) { fs::create_directory(d / "Lumitag.log"); });
+  EXPECT_EQ(lib.call<int>("BibConvertDataModel"), -99);
+  EXPECT_EQ(std::string(lib.call<const char*>("BibResult")), "The function is not supported");
+  EXPECT_TRUE(fs::is_directory(lib.dir() / "Lumitag.log"));
+}
+
+TEST(Log, EveryLineEndsWithCrLf) {
+  LoadedLibrary lib("");
+  lib.call<int>("BibSelectReader", 3);
+  std::string raw = lib.rawLog();
+  ASSERT_FALSE(raw.empty());
+  EXPECT_TRUE(raw.ends_with("\tBibSelectReader -> OK\r\n"));
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] == '\n') {
+      EXPECT_EQ(raw.at(i - 1), '\r') << "at " << i;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace lumitag::test
