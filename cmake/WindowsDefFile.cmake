@@ -1,0 +1,42 @@
+# Writes DEF_OUT: the lines of DEF_IN without the exports whose function no object of OBJECTS
+# ("|"-separated) defines; their names go to UNBUILT_OUT, one per line. NM lists the symbols;
+# PREFIX is the compiler's prefix of C symbols ("_" on 32-bit Windows), and a stdcall symbol
+# carries "@bytes" behind its name.
+cmake_minimum_required(VERSION 3.25)
+string(REPLACE "|" ";" objects "${OBJECTS}")
+set(defined "")
+foreach(object IN LISTS objects)
+  execute_process(COMMAND ${NM} -g --defined-only ${object}
+                  OUTPUT_VARIABLE symbols RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "${NM} failed on ${object}")
+  endif()
+  string(REGEX MATCHALL "[^\n]+" lines "${symbols}")
+  foreach(line IN LISTS lines)
+    if(line MATCHES " T ${PREFIX}([A-Za-z_][A-Za-z0-9_]*)(@[0-9]+)?$")
+      list(APPEND defined ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+endforeach()
+
+# Comment lines go first: their ";" would split the list of lines.
+file(READ ${DEF_IN} def_text)
+string(REGEX REPLACE "(^|\n);[^\n]*" "" def_text "${def_text}")
+string(REGEX MATCHALL "[^\n]+" def_lines "${def_text}")
+set(out "; Made from ${DEF_IN}\n")
+set(unbuilt "")
+foreach(line IN LISTS def_lines)
+  if(line MATCHES "^  ([A-Za-z0-9_@]+)( = ([A-Za-z0-9_]+))? @[0-9]+$")
+    set(function ${CMAKE_MATCH_1})
+    if(CMAKE_MATCH_3)
+      set(function ${CMAKE_MATCH_3})
+    endif()
+    if(NOT function IN_LIST defined)
+      string(APPEND unbuilt "${CMAKE_MATCH_1}\n")
+      continue()
+    endif()
+  endif()
+  string(APPEND out "${line}\n")
+endforeach()
+file(WRITE ${DEF_OUT} "${out}")
+file(WRITE ${UNBUILT_OUT} "${unbuilt}")
