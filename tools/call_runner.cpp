@@ -27,8 +27,11 @@ bool parseInt(const std::string& text, int& value) {
   return true;
 }
 
+// Texts are appended, not joined with +: GCC 12 warns falsely (-Wrestrict) on
+// "..." + std::string at -O2 and above.
 std::string quoted(const char* text) {
-  return text == nullptr ? "(null)" : "\"" + std::string(text) + "\"";
+  if (text == nullptr) return "(null)";
+  return std::string("\"").append(text).append("\"");
 }
 
 std::string hexByte(unsigned char value) {
@@ -102,14 +105,14 @@ bool dispatch(Shape shape, void* sym, const Arguments& a, std::string& result, s
       if (!a.intAt(1, i0)) return false;
       char* text = nullptr;
       status = as<int LUMITAG_CALL(int, char**)>(sym)(i0, &text);
-      if (text != nullptr) extra = " " + quoted(text);
+      if (text != nullptr) extra.append(" ").append(quoted(text));
       break;
     }
     case Shape::Int_IntOutByte: {
       if (!a.intAt(1, i0)) return false;
       unsigned char value = 0;
       status = as<int LUMITAG_CALL(int, unsigned char*)>(sym)(i0, &value);
-      if (status >= 0) extra = " " + hexByte(value);
+      if (status >= 0) extra.append(" ").append(hexByte(value));
       break;
     }
     case Shape::Int_IntText:
