@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "frame/process_state.h"
-
 namespace lumitag {
 namespace {
 
@@ -43,22 +41,6 @@ std::string readTagBytes(const TagPages& pages, int block, int byteInBlock, int 
   if (!offset || len <= 0) return {};
   auto first = pages.begin() + static_cast<std::ptrdiff_t>(*offset);
   return {first, first + static_cast<std::ptrdiff_t>(boundedCount(*offset, len))};
-}
-
-TagPages& tagPages(int trp) {
-  return state().tagTable.at(static_cast<std::size_t>(trp)).pages;
-}
-
-bool writeTagBytes(int trp, int block, int byteInBlock, std::string_view bytes) {
-  return writeTagBytes(tagPages(trp), block, byteInBlock, bytes);
-}
-
-std::string readTagString(int trp, int block, int byteInBlock, int maxLen) {
-  return readTagString(tagPages(trp), block, byteInBlock, maxLen);
-}
-
-std::string readTagBytes(int trp, int block, int byteInBlock, int len) {
-  return readTagBytes(tagPages(trp), block, byteInBlock, len);
 }
 
 std::vector<std::string> splitAtNul(std::string_view bytes) {

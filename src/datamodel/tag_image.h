@@ -25,6 +25,9 @@
 
 namespace lumitag {
 
+// Bytes of the image or of an element, 0 bytes included (not zero-terminated text).
+using ByteString = std::string;
+
 // Byte offset of a position, or nothing when the position lies outside the image.
 std::optional<std::size_t> imageOffset(int block, int byteInBlock);
 

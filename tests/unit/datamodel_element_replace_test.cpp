@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include "datamodel/element_builders.h"
+#include "datamodel/element_replace.h"
+#include "unit/datamodel_bytes.h"
+
+namespace lumitag {
+namespace {
+
+using test::hex;
+using test::image;
+using test::listHex;
+using test::toHex;
+
+constexpr const char* kInitialItemLabel = "31 03 4B 93 40 02 01 20 05 01 10";
+
+TEST(ElementReplace, WorkedSequenceOnTheInitialItemLabel) {
+  TagPages pages = image(kInitialItemLabel);
+  const struct {
+    RelativeOid oid;
+    ByteString element;
+    ReplaceResult result;
+    const char* list;
+  } steps[] = {
+      {RelativeOid::OwnerInstitution, encodeElement(RelativeOid::OwnerInstitution, "DK-"),
+       ReplaceResult::Added, "31 03 4B 93 40 02 01 A0 05 01 10 03 02 22 C1 00"},
+      {RelativeOid::TypeOfUsage, buildTypeOfUsageElement(0x00), ReplaceResult::Replaced,
+       "31 03 4B 93 40 02 01 A0 05 01 00 03 02 22 C1 00"},
+      {RelativeOid::MediaFormat, encodeElement(RelativeOid::MediaFormat, "BA"),
+       ReplaceResult::Added, "31 03 4B 93 40 02 01 A8 05 01 00 03 02 22 C1 67 02 42 41 00"},
+  };
+  for (const auto& step : steps) {
+    EXPECT_EQ(replaceElement(pages, step.oid, step.element), step.result) << step.list;
+    EXPECT_EQ(listHex(pages, hex(step.list).size()), step.list);
+  }
+  EXPECT_EQ(readElement(pages, RelativeOid::OwnerInstitution), "DK-");
+  EXPECT_EQ(getTypeOfUsage(pages), 0);
+  EXPECT_EQ(readElement(pages, RelativeOid::MediaFormat), "BA");
+}
+
+TEST(ElementReplace, Changes) {
+  const struct {
+    const char* name;
+    const char* before;
+    RelativeOid oid;
+    const char* element;
+    ReplaceResult result;
+    const char* after;  // the first bytes of the image afterwards
+  } cases[] = {
+      {"shorter element: the old bytes stay after the new 0 byte",
+       "31 03 4B 93 40 02 01 A0 05 01 10 03 02 22 C1 00", RelativeOid::OwnerInstitution, "03 01 22",
+       ReplaceResult::Replaced, "31 03 4B 93 40 02 01 A0 05 01 10 03 01 22 00 00 00"},
+      {"longer element moves the tail", "31 03 4B 93 40 02 01 A0 03 02 22 C1 05 01 10",
+       RelativeOid::OwnerInstitution, "03 03 22 C1 F7", ReplaceResult::Replaced,
+       "31 03 4B 93 40 02 01 A0 03 03 22 C1 F7 05 01 10 00"},
+      {"content parameter without the bit gets it", "31 03 4B 93 40 02 01 00 00",
+       RelativeOid::TypeOfUsage, "05 01 10", ReplaceResult::Added,
+       "31 03 4B 93 40 02 01 20 05 01 10 00"},
+      {"content parameter grows by a byte", kInitialItemLabel, static_cast<RelativeOid>(11),
+       "6B 01 41", ReplaceResult::Added, "31 03 4B 93 40 02 02 20 80 05 01 10 6B 01 41 00"},
+      {"elements of length 0 in the tail are kept",
+       "31 03 4B 93 40 02 01 30 05 01 10 04 00 67 02 42 41", RelativeOid::TypeOfUsage, "05 01 80",
+       ReplaceResult::Replaced, "31 03 4B 93 40 02 01 30 05 01 80 04 00 67 02 42 41 00"},
+      {"offset byte of the replaced element goes",
+       "31 03 4B 93 40 02 01 20 85 02 01 10 EE EE 07 01 41", RelativeOid::TypeOfUsage, "05 01 20",
+       ReplaceResult::Replaced, "31 03 4B 93 40 02 01 20 05 01 20 07 01 41 00"},
+  };
+  for (const auto& c : cases) {
+    TagPages pages = image(c.before);
+    EXPECT_EQ(replaceElement(pages, c.oid, hex(c.element)), c.result) << c.name;
+    EXPECT_EQ(listHex(pages, hex(c.after).size()), c.after) << c.name;
+  }
+}
+
+// A change that cannot be made leaves every byte of the image as it was.
+TEST(ElementReplace, RefusedChangesLeaveTheImage) {
+  const struct {
+    const char* name;
+    const char* before;
+    RelativeOid oid;
+    ReplaceResult result;
+  } cases[] = {
+      {"blank image: no content parameter", "", RelativeOid::OwnerInstitution,
+       ReplaceResult::NotAdded},
+      {"list without content parameter", "31 03 4B 93 40 05 01 10", RelativeOid::OwnerInstitution,
+       ReplaceResult::NotAdded},
+      {"content parameter behind an empty identifier", "51 00 02 01 20 05 01 10",
+       RelativeOid::OwnerInstitution, ReplaceResult::NotAdded},
+      {"element of length 0 would hide the added one", "31 03 4B 93 40 02 01 20 05 01 10 06 00",
+       RelativeOid::OwnerInstitution, ReplaceResult::NotAdded},
+      {"identifier has no bit in the content parameter", "02 01 20 05 01 10",
+       RelativeOid::PrimaryItemId, ReplaceResult::NotAdded},
+      {"OID outside 1 to 15", kInitialItemLabel, static_cast<RelativeOid>(16),
+       ReplaceResult::NotAdded},
+      {"OID 0", kInitialItemLabel, static_cast<RelativeOid>(0), ReplaceResult::NotAdded},
+  };
+  for (const auto& c : cases) {
+    TagPages pages = image(c.before);
+    const TagPages before = pages;
+    ByteString element = encodeElement(c.oid, "DK-1");
+    EXPECT_EQ(replaceElement(pages, c.oid, element), c.result) << c.name;
+    EXPECT_EQ(pages, before) << c.name;
+  }
+}
+
+// The rewritten list, its 0 byte included, must end at or before the end of the image.
+TEST(ElementReplace, ListMustFitTheImage) {
+  // Identifier, content parameter listing 5 and 7, type of usage: 11 bytes; then 67 m data.
+  const TagPages start = image("31 03 4B 93 40 02 01 28 05 01 10 67 02 42 41");
+  for (const auto& [dataBytes, result] :
+       {std::pair{98u, ReplaceResult::Replaced}, std::pair{99u, ReplaceResult::DoesNotFit}}) {
+    TagPages pages = start;
+    ByteString element = encodeElement(RelativeOid::MediaFormat, std::string(dataBytes, 'X'));
+    EXPECT_EQ(replaceElement(pages, RelativeOid::MediaFormat, element), result) << dataBytes;
+    if (result == ReplaceResult::DoesNotFit)
+      EXPECT_EQ(pages, start);
+    else
+      EXPECT_EQ(pages[111], 0);
+  }
+  // The list now ends at byte 111; one byte more for the identifier does not fit.
+  TagPages full = start;
+  ASSERT_EQ(replaceElement(full, RelativeOid::MediaFormat,
+                           encodeElement(RelativeOid::MediaFormat, std::string(98, 'X'))),
+            ReplaceResult::Replaced);
+  TagPages pages = full;
+  EXPECT_EQ(replaceElementAt(pages, {0, 0}, hex("31 04 4B 93 40 00")), ReplaceResult::DoesNotFit);
+  EXPECT_EQ(pages, full);
+  EXPECT_EQ(replaceElementAt(pages, {0, 0}, hex("31 03 4B 93 41")), ReplaceResult::Replaced);
+}
+
+TEST(ElementReplace, ElementAtByteZeroWhateverItsOid) {
+  const struct {
+    const char* before;
+    const char* after;
+  } cases[] = {
+      {"67 02 42 41 05 01 10", "31 03 4B 93 40 05 01 10 00"},
+      {kInitialItemLabel, "31 03 4B 93 40 02 01 20 05 01 10 00"},
+      {"", "31 03 4B 93 40 00"},
+      {"11 00 02 01 20 05 01 10", "31 03 4B 93 40 02 01 20 05 01 10 00"},
+  };
+  for (const auto& c : cases) {
+    TagPages pages = image(c.before);
+    EXPECT_EQ(replaceElementAt(pages, {0, 0}, hex("31 03 4B 93 40")), ReplaceResult::Replaced);
+    EXPECT_EQ(listHex(pages, hex(c.after).size()), c.after) << c.before;
+  }
+}
+
+TEST(ElementReplace, ElementsAfter) {
+  const struct {
+    const char* list;
+    ElementPosition position;
+    const char* tail;
+  } cases[] = {
+      {kInitialItemLabel, {0, 0}, "02 01 20 05 01 10"},
+      {kInitialItemLabel, {1, 1}, "05 01 10"},
+      {kInitialItemLabel, {2, 0}, ""},
+      {"31 03 4B 93 40 04 00 05 01 10 00 67 01 41", {0, 0}, "04 00 05 01 10"},
+      {"31 03 4B 93 40 B5 01 01 10 EE 03 01 22", {0, 0}, "B5 01 01 10 EE 03 01 22"},
+      {kInitialItemLabel, {28, 0}, ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(toHex(readElementsAfter(image(c.list), c.position)), c.tail) << c.list;
+}
+
+}  // namespace
+}  // namespace lumitag
