@@ -107,7 +107,8 @@ TEST(Attach, LongWorkingDirectoryIsCutTo254CharactersBeforeTheChange) {
 }
 
 TEST(Attach, GarbageAndLinesWithoutEqualsAreSkipped) {
-  std::string garbage("\x00\x01\xff[Reader\nno equals here\n\x80\x81=\x82\n", 40);
+  const char bytes[] = "\x00\x01\xff[Reader\nno equals here\n\x80\x81=\x82\n";
+  std::string garbage(bytes, sizeof bytes - 1);
   LoadedLibrary lib(garbage + "\n[Reader]\nInventoryAttempts\nLanguage=SK\n");
   auto log = messages(lib.logRecords());
   EXPECT_EQ(log.at(3), "language = SK");

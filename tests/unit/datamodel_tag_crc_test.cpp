@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <string>
 #include <vector>
 
@@ -72,11 +74,13 @@ class RecordCollector final : public CLogHandler {
 };
 
 RecordCollector& collector() {
-  static RecordCollector instance;
-  static bool registered = (state().logger.registerHandler(&instance), true);
+  // The logger keeps its handlers until the process ends and logs the detach then, so the
+  // collector must outlive every static: it is never destroyed.
+  static RecordCollector* instance = std::make_unique<RecordCollector>().release();
+  static bool registered = (state().logger.registerHandler(instance), true);
   (void)registered;
-  instance.records.clear();
-  return instance;
+  instance->records.clear();
+  return *instance;
 }
 
 class TagCrcOnTable : public ::testing::Test {
