@@ -11,6 +11,10 @@
 #include <string>
 #include <string_view>
 
+namespace lumisim {
+class Bus;
+}
+
 namespace lumitag::kit {
 
 // Reader commands, by the control byte of the host protocol.
@@ -37,8 +41,10 @@ class ReaderModuleImpl;
 
 class ReaderModule {
  public:
-  // Creates the protocol-layer reader object and switches its protocol logging on.
+  // Creates the protocol-layer reader object and switches its protocol logging on. The reader
+  // is looked for on the process's USB bus, or on bus.
   ReaderModule();
+  explicit ReaderModule(lumisim::Bus& bus);
   // Switches protocol logging off and deletes the protocol-layer reader object. An open port is
   // left as it is.
   ~ReaderModule();
@@ -53,6 +59,8 @@ class ReaderModule {
   int paramSetHex(std::string_view paramId, std::string hexText);
   int paramGetByte(std::string_view paramId, std::uint8_t& value);
   int paramGetInt(std::string_view paramId, std::int32_t& value);
+  // All bytes of a whole-byte field as hex text.
+  int paramGetHex(std::string_view paramId, std::string& value);
 
   int isoTableCreate(int tableKind, int entries);
   int isoTableClear(int tableKind, std::uint32_t flags);
@@ -78,6 +86,9 @@ class ReaderModule {
   // The kit's text for a negative code; empty where it has none.
   std::string kitErrorText(int code) const;
 
+  // The protocol-layer reader object (above 0 while it exists).
+  int protocolHandle() const;
+
  private:
   std::unique_ptr<ReaderModuleImpl> impl_;
 };
@@ -92,5 +103,8 @@ std::string bytesToHexText(std::span<const std::uint8_t> bytes);
 // The USB layer's scan list.
 int FEUSB_Scan(int option, const void* searchFilter);
 int FEUSB_GetScanListSize();
+// A problem the USB layer met that no result shows (a malformed description of the hardware):
+// empty when there is none.
+std::string FEUSB_Diagnostic();
 
 }  // namespace lumitag::kit

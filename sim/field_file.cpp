@@ -1,0 +1,215 @@
+#include "sim/field_file.h"
+
+#include <fstream>
+#include <stdexcept>
+
+#include "sim/hex.h"
+
+namespace lumisim {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+class FieldError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+template <std::size_t N>
+std::array<std::uint8_t, N> hexBytes(const Json& value, const std::string& where) {
+  if (!value.is_string()) throw FieldError(where + ": expected a text of hex digits");
+  auto bytes = parseHex(value.get<std::string>());
+  if (!bytes || bytes->size() != N) {
+    throw FieldError(where + ": expected " + std::to_string(2 * N) + " hex digits");
+  }
+  std::array<std::uint8_t, N> out{};
+  std::copy(bytes->begin(), bytes->end(), out.begin());
+  return out;
+}
+
+std::uint8_t hexByte(const Json& value, const std::string& where) {
+  return hexBytes<1>(value, where)[0];
+}
+
+bool flag(const Json& object, const char* key, bool defaultValue, const std::string& where) {
+  if (!object.contains(key)) return defaultValue;
+  const Json& value = object[key];
+  if (!value.is_boolean()) throw FieldError(where + "." + key + ": expected true or false");
+  return value.get<bool>();
+}
+
+int integer(const Json& value, const std::string& where) {
+  if (!value.is_number_integer()) throw FieldError(where + ": expected a whole number");
+  return value.get<int>();
+}
+
+bool failSwitch(const Json& root, const char* key) {
+  if (!root.contains(key)) return false;
+  const Json& value = root[key];
+  if (value == "ok") return false;
+  if (value == "fail") return true;
+  throw FieldError(std::string(key) + ": expected \"ok\" or \"fail\"");
+}
+
+const Json& objectAt(const Json& parent, const char* key, const std::string& where) {
+  static const Json kEmpty = Json::object();
+  if (!parent.contains(key)) return kEmpty;
+  const Json& value = parent[key];
+  if (!value.is_object()) throw FieldError(where + "." + key + ": expected an object");
+  return value;
+}
+
+TagState parseTag(const Json& j, const std::string& where) {
+  if (!j.is_object()) throw FieldError(where + ": expected an object");
+  if (!j.contains("uid")) throw FieldError(where + ": the uid is missing");
+  TagState tag;
+  tag.uid = hexBytes<8>(j["uid"], where + ".uid");
+  if (j.contains("blocks")) tag.blocks = hexBytes<kTagMemoryBytes>(j["blocks"], where + ".blocks");
+  if (j.contains("dsfid")) tag.dsfid = hexByte(j["dsfid"], where + ".dsfid");
+  if (j.contains("afi")) tag.afi = hexByte(j["afi"], where + ".afi");
+  tag.eas = flag(j, "eas", false, where);
+  const Json& passwords = objectAt(j, "passwords", where);
+  if (passwords.contains("easAfi")) {
+    tag.easAfiPassword = hexBytes<4>(passwords["easAfi"], where + ".passwords.easAfi");
+  }
+  if (passwords.contains("destroy")) {
+    tag.destroyPassword = hexBytes<4>(passwords["destroy"], where + ".passwords.destroy");
+  }
+  const Json& protection = objectAt(j, "protected", where);
+  tag.easProtected = flag(protection, "eas", false, where + ".protected");
+  tag.afiProtected = flag(protection, "afi", false, where + ".protected");
+  tag.present = flag(j, "present", true, where);
+  tag.destroyed = flag(j, "destroyed", false, where);
+  return tag;
+}
+
+Fault parseFault(const Json& j, const std::string& where) {
+  if (!j.is_object()) throw FieldError(where + ": expected an object");
+  if (!j.contains("command") || !j["command"].is_string()) {
+    throw FieldError(where + ".command: expected a text such as \"B0:24\"");
+  }
+  if (!j.contains("result")) throw FieldError(where + ": the result is missing");
+  Fault fault{j["command"].get<std::string>(), integer(j["result"], where + ".result"), {}};
+  if (j.contains("count")) fault.count = integer(j["count"], where + ".count");
+  return fault;
+}
+
+const Json& arrayAt(const Json& root, const char* key) {
+  static const Json kEmpty = Json::array();
+  if (!root.contains(key)) return kEmpty;
+  if (!root[key].is_array()) throw FieldError(std::string(key) + ": expected a list");
+  return root[key];
+}
+
+Field parseRoot(const Json& root) {
+  if (!root.is_object()) throw FieldError("expected an object at the top");
+  Field field;
+  field.source = root;
+  if (root.contains("readers")) field.readers = integer(root["readers"], "readers");
+  field.connectFails = failSwitch(root, "connect");
+  field.closeFails = failSwitch(root, "close");
+  const Json& sizes = arrayAt(root, "scanListSizes");
+  for (std::size_t i = 0; i < sizes.size(); ++i) {
+    field.scanListSizes.push_back(integer(sizes[i], "scanListSizes[" + std::to_string(i) + "]"));
+  }
+  const Json& faults = arrayAt(root, "faults");
+  for (std::size_t i = 0; i < faults.size(); ++i) {
+    field.faults.push_back(parseFault(faults[i], "faults[" + std::to_string(i) + "]"));
+  }
+  const Json& tags = arrayAt(root, "tags");
+  for (std::size_t i = 0; i < tags.size(); ++i) {
+    field.tags.emplace_back(parseTag(tags[i], "tags[" + std::to_string(i) + "]"));
+  }
+  return field;
+}
+
+// The entry at index of the source list, or a new object.
+Json sourceEntry(const Json& source, const char* key, std::size_t index) {
+  if (source.contains(key) && source[key].is_array() && index < source[key].size() &&
+      source[key][index].is_object()) {
+    return source[key][index];
+  }
+  return Json::object();
+}
+
+Json tagJson(const TagState& tag, Json j) {
+  j["uid"] = toHex(tag.uid);
+  j["blocks"] = toHex(tag.blocks);
+  j["dsfid"] = toHex(std::span(&tag.dsfid, 1));
+  j["afi"] = toHex(std::span(&tag.afi, 1));
+  j["eas"] = tag.eas;
+  if (!j.contains("passwords") || !j["passwords"].is_object()) j["passwords"] = Json::object();
+  j["passwords"]["easAfi"] = toHex(tag.easAfiPassword);
+  j["passwords"]["destroy"] = toHex(tag.destroyPassword);
+  if (!j.contains("protected") || !j["protected"].is_object()) j["protected"] = Json::object();
+  j["protected"]["eas"] = tag.easProtected;
+  j["protected"]["afi"] = tag.afiProtected;
+  j["present"] = tag.present;
+  j["destroyed"] = tag.destroyed;
+  return j;
+}
+
+}  // namespace
+
+std::optional<Field> parseField(const std::string& text, std::string& error) {
+  try {
+    return parseRoot(Json::parse(text));
+  } catch (const FieldError& e) {
+    error = e.what();
+  } catch (const nlohmann::json::exception& e) {
+    error = std::string("not valid JSON: ") + e.what();
+  }
+  return std::nullopt;
+}
+
+std::string serializeField(const Field& field) {
+  Json j = field.source.is_object() ? field.source : Json::object();
+  j["readers"] = field.readers;
+  j["connect"] = field.connectFails ? "fail" : "ok";
+  j["close"] = field.closeFails ? "fail" : "ok";
+  if (j.contains("scanListSizes") || !field.scanListSizes.empty()) {
+    j["scanListSizes"] = field.scanListSizes;
+  }
+  Json faults = Json::array();
+  for (std::size_t i = 0; i < field.faults.size(); ++i) {
+    Json f = sourceEntry(field.source, "faults", i);
+    f["command"] = field.faults[i].command;
+    f["result"] = field.faults[i].result;
+    if (field.faults[i].count) f["count"] = *field.faults[i].count;
+    faults.push_back(std::move(f));
+  }
+  j["faults"] = std::move(faults);
+  Json tags = Json::array();
+  for (std::size_t i = 0; i < field.tags.size(); ++i) {
+    tags.push_back(tagJson(field.tags[i].state(), sourceEntry(field.source, "tags", i)));
+  }
+  j["tags"] = std::move(tags);
+  return j.dump(2) + "\n";
+}
+
+bool writeFileAtomically(const std::filesystem::path& path, const std::string& text,
+                         std::string& error) {
+  std::filesystem::path temporary = path;
+  temporary += ".tmp";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.flush();
+    if (!out) {
+      error = "cannot write " + temporary.string();
+      std::error_code ignored;
+      std::filesystem::remove(temporary, ignored);
+      return false;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(temporary, path, ec);
+  if (ec) {
+    error = "cannot replace " + path.string() + ": " + ec.message();
+    std::filesystem::remove(temporary, ec);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace lumisim

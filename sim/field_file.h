@@ -1,0 +1,46 @@
+// The field file: the simulated world as JSON, read at start and written back after every
+// change a command makes, so that a second process sees the tags as the first one left them.
+//
+//   {
+//     "readers": 1,              readers on the USB bus (0, 1, 2 ...)
+//     "connect": "ok",           "fail": opening the reader fails
+//     "close": "ok",             "fail": closing the reader fails
+//     "scanListSizes": [1, 0],   optional: answers to the next scan list size questions,
+//                                taken in order; after them "readers" applies
+//     "faults": [                results replacing reader commands, first match applies:
+//       { "command": "B0:24", "result": -4030, "count": 2 }
+//     ],                         command "69", "6A", "B0:xx", "B1:xx"; result < 0 a failure
+//                                below the reader protocol, > 0 a reader status; count
+//                                omitted: every time (counts are taken down and saved)
+//     "tags": [
+//       { "uid": "E004011012345678",     16 hex digits, in the order the reader reports them
+//         "blocks": "1101...",           224 hex digits: blocks 0 to 27 (default all 0)
+//         "dsfid": "00", "afi": "07", "eas": false,
+//         "passwords": { "easAfi": "00000000", "destroy": "00000000" },
+//         "protected": { "eas": false, "afi": false },
+//         "present": true, "destroyed": false }
+//     ]
+//   }
+//
+// Every key but a tag's "uid" may be left out (the values shown are the defaults). Keys the
+// simulation does not know are kept, at every level, when the file is written back.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "sim/field.h"
+
+namespace lumisim {
+
+// The field the text describes, or nothing with error saying what is wrong where.
+std::optional<Field> parseField(const std::string& text, std::string& error);
+std::string serializeField(const Field& field);
+
+// Writes text to a new file beside path and renames it over path, so that a reader of path
+// sees either the old or the new content, never a part. false (and error) when that failed.
+bool writeFileAtomically(const std::filesystem::path& path, const std::string& text,
+                         std::string& error);
+
+}  // namespace lumisim

@@ -1,0 +1,53 @@
+// The world the simulated readers act on: the field, where it comes from and where its changes
+// go. With a field file every change is written back at once; someone else changing the file
+// (a test making a tag leave the field) is seen at the next command. What the tags keep while
+// powered survives such a reload for every tag that is still there.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+
+#include "sim/field.h"
+
+namespace lumisim {
+
+class World {
+ public:
+  // The field of the file at path; a file that cannot be read or is malformed gives an empty
+  // field and a diagnostic.
+  explicit World(std::filesystem::path path);
+  // A field held in memory only (the demo field, tests).
+  explicit World(Field field);
+
+  Field& field() { return field_; }
+  // Reads the file again when its content is no longer what was last read or written.
+  void refresh();
+  // Writes the field back to its file (nothing without a file).
+  void commit();
+  // Every tag loses what it keeps while powered (RF reset or RF off).
+  void powerDownAll();
+
+  RandomNumber nextRandom();
+  void setRandomSource(std::function<RandomNumber()> source) { random_ = std::move(source); }
+
+  // The last problem with the field file, empty when there is none.
+  const std::string& diagnostic() const { return diagnostic_; }
+
+ private:
+  void load(const std::string& text);
+  void report(const std::string& problem);
+
+  std::optional<std::filesystem::path> path_;
+  std::optional<std::string> lastText_;
+  Field field_;
+  std::string diagnostic_;
+  std::function<RandomNumber()> random_;
+};
+
+// Prints a problem of the simulated hardware on standard error.
+void reportProblem(const std::string& problem);
+
+}  // namespace lumisim
