@@ -285,5 +285,24 @@ TEST(ReaderIsConnected, LeavesTheResultTextOfTheExportBefore) {
   EXPECT_EQ(lib.result().text, kUid);
 }
 
+// The library switches protocol logging on when it loads: the trace of the requests and answers
+// lands beside the log, and a password never shows in it.
+TEST(ProtocolTrace, IsWrittenWithPasswordsMasked) {
+  LoadedLibrary lib("", oneTag());
+  ASSERT_EQ(lib.call<int>("BibOpenReader"), 0);
+  ASSERT_EQ(lib.call<int>("BibInventory"), 1);
+  ASSERT_EQ(lib.call<int>("BibGetRandomNumber", 0), 0);
+  ASSERT_EQ(lib.call<int>("BibSetPassword", 0, ""), 0);
+  ASSERT_EQ(lib.call<int>("BibWritePassword", 0, "Ab9"), 0);
+  ASSERT_EQ(lib.call<int>("BibSetPassword", 0, "Ab9"), 0);
+  const std::string trace = readFile(lib.dir() / "Lumitag-protocol.log");
+  EXPECT_NE(trace.find(" send 0xB0: 01 00\n"), std::string::npos);
+  EXPECT_NE(trace.find(" send 0xB1: B4 01 04 E0 04 01 10 12 34 56 78 10 ** ** ** **\n"),
+            std::string::npos);
+  EXPECT_EQ(trace.find("41 62 39"), std::string::npos);  // "Ab9"
+  EXPECT_EQ(trace.find("10 00 00 00 00"), std::string::npos);
+  EXPECT_EQ(FieldBuilder::parse(lib.fieldText()).tagByUid(kUid).easAfiPassword, "00416239");
+}
+
 }  // namespace
 }  // namespace lumitag::test
