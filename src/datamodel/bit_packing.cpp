@@ -29,7 +29,7 @@ std::optional<unsigned> BitReader::next(int width) {
   if (data_.size() * 8 - bitIndex_ < bits) return std::nullopt;
   unsigned code = 0;
   for (std::size_t i = 0; i < bits; ++i, ++bitIndex_) {
-    auto byte = static_cast<std::uint8_t>(data_[bitIndex_ / 8]);
+    auto byte = static_cast<unsigned>(static_cast<std::uint8_t>(data_[bitIndex_ / 8]));
     code = (code << 1) | ((byte >> (7 - bitIndex_ % 8)) & 1u);
   }
   return code;

@@ -14,13 +14,18 @@ std::string_view upToNul(std::string_view bytes) {
   return bytes.substr(0, bytes.find('\0'));
 }
 
+// Bit k of the bitmap, counted from bit 7 of its first byte: bit 7 - k % 8 of byte k / 8.
+bool bitmapBit(std::string_view bitmap, std::size_t k) {
+  auto byte = static_cast<unsigned>(static_cast<std::uint8_t>(bitmap[k / 8]));
+  return ((byte >> (7 - k % 8)) & 1u) != 0;
+}
+
 bool listsOid(std::string_view bitmap, RelativeOid oid) {
   int k = static_cast<int>(oid) - kFirstListedOid;
   if (k < 0) return false;
-  auto index = static_cast<std::size_t>(k / 8);
   bitmap = upToNul(bitmap);
-  return index < bitmap.size() &&
-         ((static_cast<std::uint8_t>(bitmap[index]) >> (7 - k % 8)) & 1u) != 0;
+  auto bit = static_cast<std::size_t>(k);
+  return bit / 8 < bitmap.size() && bitmapBit(bitmap, bit);
 }
 
 }  // namespace
@@ -74,10 +79,8 @@ std::optional<ElementPosition> findElement(const TagPages& pages, RelativeOid oi
 std::vector<int> decodeContentParameter(std::string_view bitmap) {
   std::vector<int> oids;
   bitmap = upToNul(bitmap);
-  for (std::size_t i = 0; i < bitmap.size(); ++i)
-    for (int bit = 7; bit >= 0; --bit)
-      if (((static_cast<std::uint8_t>(bitmap[i]) >> bit) & 1u) != 0)
-        oids.push_back(kFirstListedOid + static_cast<int>(i) * 8 + 7 - bit);
+  for (std::size_t k = 0; k < bitmap.size() * 8; ++k)
+    if (bitmapBit(bitmap, k)) oids.push_back(kFirstListedOid + static_cast<int>(k));
   return oids;
 }
 

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
-#include <memory>
-
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@
 
 namespace lumitag {
 namespace {
+
+namespace fs = std::filesystem;
 
 TagPages basicBlock(std::initializer_list<std::pair<std::size_t, std::vector<std::uint8_t>>> runs) {
   TagPages pages{};
@@ -63,29 +66,18 @@ TEST(TagCrc, CoversOnlyTheBasicBlockWithoutItsOwnBytes) {
   }
 }
 
-// Collects the records the library logs while a test runs.
-class RecordCollector final : public CLogHandler {
- public:
-  int publish(const CLogRecord& record) override {
-    records.push_back(record);
-    return 1;
-  }
-  std::vector<CLogRecord> records;
-};
-
-RecordCollector& collector() {
-  // The logger keeps its handlers until the process ends and logs the detach then, so the
-  // collector must outlive every static: it is never destroyed.
-  static RecordCollector* instance = std::make_unique<RecordCollector>().release();
-  static bool registered = (state().logger.registerHandler(instance), true);
-  (void)registered;
-  instance->records.clear();
-  return *instance;
-}
-
+// Runs each test on a tag table whose record 1 holds an item label's basic block without its
+// CRC, with the library's log file in a fresh directory. The unit tests' process starts with its
+// log off; the file handler is process-wide, so it stays registered, but with its directory
+// gone after the test it writes nothing.
 class TagCrcOnTable : public ::testing::Test {
  protected:
   void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("lumitag-crc-" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    state().fileLogHandler.setLogFileBase((dir_ / "Lumitag").string());
+    state().logger.registerHandler(&state().fileLogHandler);
     saved_ = state().tagTable;
     savedModel_ = state().config.defaultDataModel;
     state().tagTable.assign(2, TagRecord{});
@@ -94,20 +86,35 @@ class TagCrcOnTable : public ::testing::Test {
   void TearDown() override {
     state().tagTable = saved_;
     state().config.defaultDataModel = savedModel_;
+    fs::remove_all(dir_);
   }
+  // The messages of the INFO records logged so far.
+  std::vector<std::string> infoMessages() const {
+    std::ifstream in(dir_ / "Lumitag.log", std::ios::binary);
+    std::vector<std::string> messages;
+    for (std::string line; std::getline(in, line);) {
+      auto level = line.find(" INFO\t");
+      auto message = line.find('\t', line.find('\t') + 1);
+      if (level == std::string::npos || message == std::string::npos) continue;
+      line.erase(0, message + 1);
+      if (line.ends_with('\r')) line.pop_back();
+      messages.push_back(line);
+    }
+    return messages;
+  }
+
+  fs::path dir_;
   TagTable saved_;
   std::int32_t savedModel_ = 0;
 };
 
 TEST_F(TagCrcOnTable, CheckLogsBothByteComparisonsEveryTime) {
-  RecordCollector& log = collector();
   EXPECT_FALSE(checkTagCrc(computeTagCrc(1), 1));
   storeTagCrc(1, computeTagCrc(1));
   EXPECT_TRUE(checkTagCrc(computeTagCrc(1), 1));
-  ASSERT_EQ(log.records.size(), 2u);
-  EXPECT_EQ(log.records[0].level, kLogInfo);
-  EXPECT_EQ(log.records[0].message, "crc1=249, crc1(on chip)=0, crc2=235, crc2(on chip)=0");
-  EXPECT_EQ(log.records[1].message, "crc1=249, crc1(on chip)=249, crc2=235, crc2(on chip)=235");
+  EXPECT_EQ(infoMessages(),
+            (std::vector<std::string>{"crc1=249, crc1(on chip)=0, crc2=235, crc2(on chip)=0",
+                                      "crc1=249, crc1(on chip)=249, crc2=235, crc2(on chip)=235"}));
 }
 
 TEST_F(TagCrcOnTable, OneWrongStoredByteFailsTheCheck) {
@@ -123,11 +130,12 @@ TEST_F(TagCrcOnTable, FrameStepTestsOnlyModelsWithBasicBlock) {
     bool passes;
     std::size_t records;
   } cases[] = {{60, false, 1}, {160, false, 1}, {134, true, 0}, {170, true, 0}, {0, true, 0}};
+  std::size_t records = 0;
   for (const auto& c : cases) {
     state().config.defaultDataModel = c.model;
-    RecordCollector& log = collector();
     EXPECT_EQ(crcStepPasses(1), c.passes) << c.model;
-    EXPECT_EQ(log.records.size(), c.records) << c.model;
+    EXPECT_EQ(infoMessages().size() - records, c.records) << c.model;
+    records = infoMessages().size();
   }
   storeTagCrc(1, computeTagCrc(1));
   state().config.defaultDataModel = 60;
