@@ -25,7 +25,8 @@ std::string hexByte(std::uint8_t value) {
 std::string faultKey(std::uint8_t control, std::span<const std::uint8_t> request) {
   std::string key = hexByte(control);
   if ((control == kIsoCommand || control == kCustomCommand) && !request.empty()) {
-    key += ":" + hexByte(request[0]);
+    key.push_back(':');
+    key.append(hexByte(request[0]));
   }
   return key;
 }

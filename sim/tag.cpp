@@ -114,21 +114,23 @@ bool* SimTag::presentedOf(std::uint8_t id) {
 
 TagAnswer SimTag::setPassword(std::uint8_t id, const Password& onAir) {
   Password* stored = passwordOf(id);
-  if (stored == nullptr) return TagAnswer::fail(TagError::NotSupported);
+  bool* presented = presentedOf(id);
+  if (stored == nullptr || presented == nullptr) return TagAnswer::fail(TagError::NotSupported);
   if (!session_.random) return TagAnswer::fail(TagError::Unknown);
   if (xorWithRandom(onAir, *session_.random) != *stored) {
     // A wrong password makes the tag deaf until its power is cycled, which slows guessing.
     session_.silenced = true;
     return TagAnswer::silent();
   }
-  *presentedOf(id) = true;
+  *presented = true;
   return TagAnswer::done();
 }
 
 TagAnswer SimTag::writePassword(std::uint8_t id, const Password& password) {
   Password* stored = passwordOf(id);
-  if (stored == nullptr) return TagAnswer::fail(TagError::NotSupported);
-  if (!*presentedOf(id)) return TagAnswer::fail(TagError::Unknown);
+  const bool* presented = presentedOf(id);
+  if (stored == nullptr || presented == nullptr) return TagAnswer::fail(TagError::NotSupported);
+  if (!*presented) return TagAnswer::fail(TagError::Unknown);
   *stored = password;
   return TagAnswer::done({}, true);
 }

@@ -53,7 +53,7 @@ int FEISC_GetReaderPara(int handle, const std::string& parameter, std::string& v
   const ProtocolReader* reader = find(handle);
   if (reader == nullptr) return kErrUnknownHandle;
   if (parameter != "LOGPROT") return kErrUnknownReaderPara;
-  value = reader->logProtocol ? "1" : "0";
+  value.assign(1, reader->logProtocol ? '1' : '0');
   return 0;
 }
 

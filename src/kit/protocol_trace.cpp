@@ -46,22 +46,24 @@ void rotateWhenFull() {
 }  // namespace
 
 std::string traceRequestText(const HostRequest& request) {
-  std::string text = "send " + controlText(request.control) + ":";
+  std::string text = "send ";
+  text.append(controlText(request.control)).append(":");
   for (std::size_t i = 0; i < request.bytes.size(); ++i) {
     const bool secret =
         i >= request.secretOffset && i < request.secretOffset + request.secretLength;
-    text += " " + (secret ? std::string("**") : hexByte(request.bytes[i]));
+    text.append(" ").append(secret ? std::string("**") : hexByte(request.bytes[i]));
   }
   return text;
 }
 
 std::string traceReplyText(const HostRequest& request, const lumisim::Reply& reply) {
-  std::string text = "recv " + controlText(request.control) + ": ";
-  if (reply.status < 0) return text + "error " + std::to_string(reply.status);
-  text += "status 0x" + hexByte(static_cast<std::uint8_t>(reply.status));
+  std::string text = "recv ";
+  text.append(controlText(request.control)).append(": ");
+  if (reply.status < 0) return text.append("error ").append(std::to_string(reply.status));
+  text.append("status 0x").append(hexByte(static_cast<std::uint8_t>(reply.status)));
   if (!reply.data.empty()) {
-    text += ":";
-    for (std::uint8_t b : reply.data) text += " " + hexByte(b);
+    text.append(":");
+    for (std::uint8_t b : reply.data) text.append(" ").append(hexByte(b));
   }
   return text;
 }
