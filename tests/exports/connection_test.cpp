@@ -155,6 +155,18 @@ TEST(OpenReader, MalformedFieldFileIsReportedAndGivesAnEmptyBus) {
   EXPECT_EQ(lib.fieldText(), broken);  // never rewritten
 }
 
+TEST(OpenReader, NoReaderAnyMoreKeepsTheModelReadBefore) {
+  LoadedLibrary lib("[DefaultDataModel]\nIsoItemLabel=134\n", oneTag());
+  ASSERT_EQ(lib.call<int>("BibOpenReader"), 0);
+  ASSERT_EQ(lib.call<int>("BibCloseReader"), 0);
+  FieldBuilder unplugged;
+  unplugged.readers = 0;
+  writeFile(lib.fieldPath(), unplugged.json());
+  writeFile(lib.dir() / "Lumitag.ini", "[DefaultDataModel]\nIsoItemLabel=170\n");
+  EXPECT_EQ(lib.call<int>("BibOpenReader"), -6);
+  EXPECT_EQ(lib.call<int>("LtGetDataModel"), 134);
+}
+
 TEST(OpenReader, DemoFieldWithoutAFieldFile) {
   LoadedLibrary lib("");
   ASSERT_EQ(lib.call<int>("BibOpenReader"), 0);
@@ -283,6 +295,36 @@ TEST(ReaderIsConnected, LeavesTheResultTextOfTheExportBefore) {
   ASSERT_EQ(lib.call<int>("BibGetTransponderUID", 0, &uid), 0);
   EXPECT_TRUE(connected(lib));
   EXPECT_EQ(lib.result().text, kUid);
+}
+
+// What the builder writes is what the simulation reads, and what it saves reads back the same.
+TEST(FieldFile, BuilderAndSimulationAgreeOnEveryKey) {
+  SimTag tag = itemLabel(kUid);
+  tag.dsfid = 0x3C;
+  tag.afi = 0xC2;
+  tag.eas = true;
+  tag.easAfiPassword = "12345678";
+  tag.destroyPassword = "5A3C9E71";
+  tag.easProtected = true;
+  tag.afiProtected = true;
+  SimTag gone = itemLabel("E004013087654321");
+  gone.present = false;
+  SimTag destroyed = itemLabel("E0040150A1B2C3D4");
+  destroyed.destroyed = true;
+  FieldBuilder field;
+  field.tag(tag).tag(gone).tag(destroyed).fault("B0:2B", 0x84, 1).fault("B1:A5", -4030);
+  LoadedLibrary lib("", field.json());
+  ASSERT_EQ(lib.call<int>("BibOpenReader"), 0);
+  ASSERT_EQ(lib.call<int>("BibInventory"), 1);
+  std::uint8_t afi = 0;
+  EXPECT_EQ(lib.call<int>("BibGetAFI", 0, &afi), 0x84);  // the fault, used up
+  EXPECT_EQ(lib.call<int>("BibGetAFI", 0, &afi), 0);
+  EXPECT_EQ(afi, 0xC2);
+  EXPECT_EQ(lib.call<int>("BibWriteChangedPages", 0), 0);  // saves the field
+  FieldBuilder saved = FieldBuilder::parse(lib.fieldText());
+  EXPECT_EQ(saved.tags, field.tags);
+  field.faults[0].count = 0;
+  EXPECT_EQ(saved.faults, field.faults);
 }
 
 // The library switches protocol logging on when it loads: the trace of the requests and answers
