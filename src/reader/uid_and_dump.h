@@ -4,7 +4,7 @@
 namespace lumitag {
 
 // Reverses the byte order of the hex text in the result text, in place, keeping the two digits
-// of each byte in their order: E004010012345678 becomes 78563412001004E0.
+// of each byte in their order: E004010012345678 becomes 78563412000104E0.
 void reverseUidText();
 
 }  // namespace lumitag

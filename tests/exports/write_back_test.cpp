@@ -1,0 +1,139 @@
+// The page write-back through the loaded library, against a simulated field per case: the
+// record's image must land on the tag, the request is repeated within WriteAttempts until the
+// tag confirms it, and its failures come back without a record and without touching lastError.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/field_builder.h"
+#include "support/loaded_library.h"
+
+namespace lumitag::test {
+namespace {
+
+constexpr const char* kUid = "E004011012345678";
+constexpr const char* kOtherUid = "E0040110ABCDEF01";
+constexpr int kKitFailure = -4030;
+constexpr int kNoTag = 0x01;
+constexpr int kTagError = 0x95;
+// lastError before the write-back, left by a failed index check (which writes no record).
+constexpr int kEarlierError = -14;
+
+std::string writeIni(int attempts) {
+  return "[Reader]\nWriteAttempts=" + std::to_string(attempts) + "\n";
+}
+
+LogRecord info(std::string message) {
+  return {"INFO", std::move(message)};
+}
+
+// Blocks that differ from a label's in every byte, so that each block written shows.
+SimBlocks overwritten() {
+  SimBlocks blocks;
+  blocks.fill(0xA5);
+  return blocks;
+}
+
+struct WriteBack {
+  int result = 0;
+  std::vector<LogRecord> records;
+  int lastError = 0;
+  FieldBuilder fieldAfter;
+};
+
+// Takes an inventory of a label and a bystander tag, then lets someone else overwrite the
+// label's blocks (and apply change to the field) before the record is written back.
+template <typename Change>
+WriteBack writeBack(int attempts, Change change) {
+  LoadedLibrary lib(writeIni(attempts),
+                    FieldBuilder().tag(itemLabel(kUid)).tag(itemLabel(kOtherUid)).json());
+  EXPECT_EQ(lib.call<int>("BibOpenReader"), 0);
+  EXPECT_EQ(lib.call<int>("BibInventory"), 2);
+  FieldBuilder field = FieldBuilder::parse(lib.fieldText());
+  field.tags.front().blocks = overwritten();
+  change(field);
+  writeFile(lib.fieldPath(), field.json());
+  EXPECT_EQ(lib.call<int>("BibReadUsedPages", 7), kEarlierError);
+  const std::size_t before = lib.logSize();
+
+  WriteBack run;
+  run.result = lib.call<int>("BibWriteChangedPages", 0);
+  run.records = lib.logRecordsFrom(before);
+  run.lastError = lib.result().lastError;
+  run.fieldAfter = FieldBuilder::parse(lib.fieldText());
+  return run;
+}
+
+TEST(WriteChangedPages, TheRecordsImageLandsOnItsTagOnly) {
+  WriteBack run = writeBack(5, [](FieldBuilder&) {});
+  EXPECT_EQ(run.result, 0);
+  const std::vector<LogRecord> expected = {info("BibWriteChangedPages"),
+                                           info("BibWriteChangedPages -> OK")};
+  EXPECT_EQ(run.records, expected);
+  EXPECT_EQ(run.lastError, kEarlierError);
+  EXPECT_EQ(run.fieldAfter.tagByUid(kUid).blocks, itemLabel(kUid).blocks);
+  EXPECT_EQ(run.fieldAfter.tagByUid(kOtherUid).blocks, itemLabel(kOtherUid).blocks);
+}
+
+TEST(WriteChangedPages, SendsUntilTheTagConfirmsWithinWriteAttempts) {
+  struct Case {
+    const char* what;
+    int writeAttempts;
+    std::optional<SimFault> fault;
+    bool tagPresent;
+    int result;
+    // Sends that reached the reader, counted by the fault (its count left afterwards).
+    std::optional<int> faultCountLeft;
+  };
+  const Case cases[] = {
+      {"WriteAttempts 0: nothing sent", 0, SimFault{"B0:24", kKitFailure, 1}, true, -1, 1},
+      {"WriteAttempts -3: nothing sent", -3, SimFault{"B0:24", kKitFailure, 1}, true, -1, 1},
+      {"five kit failures: exactly five sends", 5, SimFault{"B0:24", kKitFailure, 7}, true,
+       kKitFailure, 2},
+      {"four kit failures, the fifth send lands", 5, SimFault{"B0:24", kKitFailure, 4}, true, 0, 0},
+      {"fail then succeed", 3, SimFault{"B0:24", kKitFailure, 1}, true, 0, 0},
+      {"tag refuses every time: exactly five sends", 5, SimFault{"B0:24", kTagError, 7}, true,
+       kTagError, 2},
+      {"tag refuses once, then confirms", 3, SimFault{"B0:24", kTagError, 1}, true, 0, 0},
+      {"tag gone from the field", 5, std::nullopt, false, kNoTag, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBack run = writeBack(c.writeAttempts, [&c](FieldBuilder& f) {
+      if (c.fault) f.fault(c.fault->command, c.fault->result, c.fault->count);
+      f.tags.front().present = c.tagPresent;
+    });
+
+    EXPECT_EQ(run.result, c.result);
+    std::vector<LogRecord> expected = {info("BibWriteChangedPages")};
+    // Only a confirmed write has a record of its own; the failures have none.
+    if (c.result == 0) expected.push_back(info("BibWriteChangedPages -> OK"));
+    EXPECT_EQ(run.records, expected);
+    EXPECT_EQ(run.lastError, kEarlierError);
+    const SimBlocks landed = c.result == 0 ? itemLabel(kUid).blocks : overwritten();
+    EXPECT_EQ(run.fieldAfter.tagByUid(kUid).blocks, landed);
+    if (c.faultCountLeft) {
+      EXPECT_EQ(run.fieldAfter.faults.front().count, c.faultCountLeft);
+    }
+  }
+}
+
+TEST(WriteChangedPages, AnIndexOutsideTheTableSendsNothing) {
+  LoadedLibrary lib("", FieldBuilder().tag(itemLabel(kUid)).json());
+  ASSERT_EQ(lib.call<int>("BibOpenReader"), 0);
+  ASSERT_EQ(lib.call<int>("BibInventory"), 1);
+  FieldBuilder field = FieldBuilder::parse(lib.fieldText());
+  field.fault("B0:24", kKitFailure, 5);
+  writeFile(lib.fieldPath(), field.json());
+  for (int trp : {-1, 1}) {
+    SCOPED_TRACE(trp);
+    EXPECT_EQ(lib.call<int>("BibWriteChangedPages", trp), -14);
+    EXPECT_EQ(lib.result().lastError, -14);
+  }
+  EXPECT_EQ(FieldBuilder::parse(lib.fieldText()).faults.front().count, 5);
+}
+
+}  // namespace
+}  // namespace lumitag::test
