@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -20,6 +21,11 @@ struct LogRecord {
   std::string message;
   bool operator==(const LogRecord&) const = default;
 };
+
+// Failing comparisons of record sequences print the records, not their bytes.
+inline void PrintTo(const LogRecord& record, std::ostream* out) {
+  *out << record.level << " \"" << record.message << "\"";
+}
 
 class LoadedLibrary {
  public:
