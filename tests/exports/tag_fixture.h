@@ -93,7 +93,4 @@ inline bool hasRecordStarting(const std::vector<LogRecord>& records, const std::
   return false;
 }
 
-inline void PrintTo(const LogRecord& record, std::ostream* os) {
-  *os << record.level << " " << record.message;
-}
 }  // namespace lumitag::test
