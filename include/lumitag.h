@@ -87,7 +87,8 @@ LUMITAG_API int LUMITAG_CALL BibGetEAS(int trp);
 LUMITAG_API int LUMITAG_CALL PasswordProtectEAS(int trp);
 LUMITAG_API int LUMITAG_CALL PasswordProtectAFI(int trp);
 LUMITAG_API int LUMITAG_CALL BibGetRandomNumber(int trp);
-/* Passwords are texts of at most 4 characters. */
+/* Passwords are texts of at most 4 characters; a longer one gives -31 and a null pointer -31
+   too, with nothing sent. */
 LUMITAG_API int LUMITAG_CALL BibSetPassword(int trp, const char* password);
 LUMITAG_API int LUMITAG_CALL BibWritePassword(int trp, const char* password);
 /* Exported on Windows as _BibSetPasswordDestroy@8; an empty text presents the configured
@@ -95,6 +96,7 @@ LUMITAG_API int LUMITAG_CALL BibWritePassword(int trp, const char* password);
 LUMITAG_API int LUMITAG_CALL BibSetPasswordDestroy(int trp, const char* password);
 /* Exported on Windows as _BibDestroyChip@4; a non-zero result is the raw reader result. */
 LUMITAG_API int LUMITAG_CALL BibDestroyChip(int trp);
+/* An empty (or null) password sends the EAS command alone; a password is presented first. */
 LUMITAG_API int LUMITAG_CALL LtSetEAS(int trp, const char* password);
 LUMITAG_API int LUMITAG_CALL LtResetEAS(int trp, const char* password);
 /* target: 0 protect the EAS, 1 the AFI, 2 both. */
@@ -104,6 +106,7 @@ LUMITAG_API int LUMITAG_CALL LtChangePassword(int trp, const char* oldPassword,
 LUMITAG_API int LUMITAG_CALL LtSetPasswordEAS(int trp, const char* password);
 LUMITAG_API int LUMITAG_CALL LtChangePasswordEAS(int trp, const char* oldPassword,
                                                  const char* newPassword);
+/* An empty (or null) password presents the configured destroy password. */
 LUMITAG_API int LUMITAG_CALL LtDestroyChip(int trp, const char* password);
 
 /* ---- Library data ----------------------------------------------------------------------- */
