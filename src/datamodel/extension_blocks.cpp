@@ -1,0 +1,166 @@
+#include "datamodel/extension_blocks.h"
+
+#include <algorithm>
+#include <functional>
+#include <numeric>
+
+#include "frame/log.h"
+#include "frame/text_format.h"
+
+namespace lumitag {
+namespace {
+
+std::uint8_t byteAt(std::string_view bytes, std::size_t i) {
+  return static_cast<std::uint8_t>(bytes[i]);
+}
+
+// The length byte read as a signed byte.
+int lengthOf(std::string_view block) {
+  return static_cast<std::int8_t>(byteAt(block, ExtensionBlock::kLength));
+}
+
+char xorOf(std::string_view bytes) {
+  return std::accumulate(bytes.begin(), bytes.end(), '\0', std::bit_xor<char>());
+}
+
+ExtensionType otherType(ExtensionType type) {
+  return type == ExtensionType::Ext1 ? ExtensionType::Ext2 : ExtensionType::Ext1;
+}
+
+const char* getName(ExtensionType type) {
+  return type == ExtensionType::Ext1 ? "getExt1Data" : "getExt2Data";
+}
+
+const char* setName(ExtensionType type) {
+  return type == ExtensionType::Ext1 ? "setExt1Data" : "setExt2Data";
+}
+
+int headerStatus(ExtensionType type) {
+  return type == ExtensionType::Ext1 ? kStatusExt1HeaderMalformed : kStatusExt2HeaderMalformed;
+}
+
+// Fields joined without a 0 byte before them: Ext1's header, item-type byte and application
+// data 1; Ext2's header and application data 2.
+std::size_t directFields(ExtensionType type) {
+  return type == ExtensionType::Ext1 ? 3 : 2;
+}
+
+// The raw block of the other type as the rebuild copies it: byte for byte, its checksum
+// included, except for a block that was cut at the end of the area (its length byte negative or
+// past the bytes that were left). Copied with that length, it would swallow the block placed
+// after it, or end the walk before it, and the new data would be lost while the rebuild
+// reported success; so its length byte is set to the bytes it keeps.
+ByteString keptBlock(ByteString block) {
+  if (!block.empty() && lengthOf(block) != static_cast<int>(block.size())) {
+    block[ExtensionBlock::kLength] = static_cast<char>(block.size());
+  }
+  return block;
+}
+
+std::string_view extensionArea(const TagPages& pages) {
+  return {reinterpret_cast<const char*>(pages.data()) + kExtensionAreaStart, kExtensionAreaSize};
+}
+
+}  // namespace
+
+ByteString findExtensionBlock(std::string_view area, ExtensionType type) {
+  const auto wanted = static_cast<std::uint8_t>(type);
+  std::string_view found;
+  while (!area.empty()) {
+    const int length = lengthOf(area);
+    if (length == 0) break;
+    const bool cut = length < 0 || static_cast<std::size_t>(length) > area.size();
+    const std::uint8_t blockType = area.size() > 1 ? byteAt(area, ExtensionBlock::kBlockType) : 0;
+    if (blockType == wanted) found = cut ? area : area.substr(0, static_cast<std::size_t>(length));
+    if (cut) break;
+    area.remove_prefix(static_cast<std::size_t>(length));
+  }
+  if (found.size() < ExtensionBlock::minimumSize(type)) return {};
+  return ByteString(found);
+}
+
+void appendExtensionFields(ExtensionType type, std::string_view block, ExtensionFields& fields) {
+  if (block.size() < ExtensionBlock::minimumSize(type)) return;
+  fields.emplace_back(block.substr(0, ExtensionBlock::kHeaderSize));
+  std::size_t texts = ExtensionBlock::kHeaderSize;
+  if (type == ExtensionType::Ext1) fields.emplace_back(block.substr(texts++, 1));
+  for (std::string& piece : splitAtNul(block.substr(texts))) fields.push_back(std::move(piece));
+}
+
+std::optional<ByteString> encodeExtensionBlock(ExtensionType type, const ExtensionFields& fields) {
+  ByteString block = fields.empty() ? ByteString() : fields.front();
+  if (block.size() > ExtensionBlock::kHeaderSize) return std::nullopt;
+  block.resize(ExtensionBlock::kHeaderSize, '\0');
+  for (std::size_t i = 1; i < fields.size(); ++i) {
+    if (i >= directFields(type)) block.push_back('\0');
+    block += fields[i];
+  }
+  // Trailing 0 bytes are never stored: a block whose content is all 0 bytes goes.
+  block.erase(block.find_last_not_of('\0') + 1);
+  if (block.size() <= ExtensionBlock::kHeaderSize) return ByteString();
+  block[ExtensionBlock::kLength] = static_cast<char>(block.size() & 0xFF);
+  block[ExtensionBlock::kBlockType] = static_cast<char>(type);
+  block[ExtensionBlock::kReserved] = '\0';
+  block[ExtensionBlock::kChecksum] = '\0';
+  block[ExtensionBlock::kChecksum] = xorOf(block);
+  return block;
+}
+
+ByteString getExtData(ExtensionType type, const TagPages& pages, ExtensionFields& fields) {
+  LT_LOG_INFO(getName(type));
+  ByteString block = findExtensionBlock(extensionArea(pages), type);
+  appendExtensionFields(type, block, fields);
+  LT_LOG_INFO(textf("%s -> OK", getName(type)));
+  return block;
+}
+
+int setExtData(ExtensionType type, const ExtensionFields& fields, TagPages& pages) {
+  LT_LOG_INFO(setName(type));
+  std::optional<ByteString> block = encodeExtensionBlock(type, fields);
+  if (!block) return headerStatus(type);
+
+  ExtensionFields otherFields;
+  ByteString other = keptBlock(getExtData(otherType(type), pages, otherFields));
+  const ByteString area = type == ExtensionType::Ext1 ? *block + other : other + *block;
+  if (area.size() > kExtensionAreaSize) return kStatusExtensionAreaFull;
+
+  auto first = pages.begin() + static_cast<std::ptrdiff_t>(kExtensionAreaStart);
+  std::fill(first, pages.end(), std::uint8_t{0});
+  writeTagBytes(pages, kExtensionAreaBlock, kExtensionAreaByteInBlock, area);
+  LT_LOG_INFO(textf("%s -> OK", setName(type)));
+  return 0;
+}
+
+ByteString getExt1Data(const TagPages& pages, ExtensionFields& fields) {
+  return getExtData(ExtensionType::Ext1, pages, fields);
+}
+ByteString getExt2Data(const TagPages& pages, ExtensionFields& fields) {
+  return getExtData(ExtensionType::Ext2, pages, fields);
+}
+int setExt1Data(const ExtensionFields& fields, TagPages& pages) {
+  return setExtData(ExtensionType::Ext1, fields, pages);
+}
+int setExt2Data(const ExtensionFields& fields, TagPages& pages) {
+  return setExtData(ExtensionType::Ext2, fields, pages);
+}
+
+ByteString getExtData(ExtensionType type, int trp, ExtensionFields& fields) {
+  return getExtData(type, tagPages(trp), fields);
+}
+int setExtData(ExtensionType type, const ExtensionFields& fields, int trp) {
+  return setExtData(type, fields, tagPages(trp));
+}
+ByteString getExt1Data(int trp, ExtensionFields& fields) {
+  return getExtData(ExtensionType::Ext1, trp, fields);
+}
+ByteString getExt2Data(int trp, ExtensionFields& fields) {
+  return getExtData(ExtensionType::Ext2, trp, fields);
+}
+int setExt1Data(const ExtensionFields& fields, int trp) {
+  return setExtData(ExtensionType::Ext1, fields, trp);
+}
+int setExt2Data(const ExtensionFields& fields, int trp) {
+  return setExtData(ExtensionType::Ext2, fields, trp);
+}
+
+}  // namespace lumitag
