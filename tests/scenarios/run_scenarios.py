@@ -70,7 +70,6 @@ PLATFORMS = {
 }
 
 RECORD = re.compile(r"(\d+)( +)([A-Z]+)\t(\d\d)\.(\d\d)\. (\d\d):(\d\d):(\d\d)\.(\d+)\t(.*)")
-MAX_SIZE = 0x100000
 VERBATIM = {"Lumitag.ini", "error.ini", "field.json", "calls"}
 
 
