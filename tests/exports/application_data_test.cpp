@@ -1,0 +1,319 @@
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "exports/tag_fixture.h"
+
+namespace lumitag::test {
+namespace {
+
+constexpr const char* kUid = "E004011012345678";
+
+std::string modelIni(int model) {
+  return "[DefaultDataModel]\r\nIsoItemLabel=" + std::to_string(model) + "\r\n";
+}
+
+std::vector<std::uint8_t> hexBytes(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::uint8_t> bytes;
+  for (unsigned value = 0; in >> std::hex >> value;)
+    bytes.push_back(static_cast<std::uint8_t>(value));
+  return bytes;
+}
+
+// The tag with the hex bytes placed from byte at on.
+SimTag withBytes(SimTag tag, std::size_t at, const std::string& hex) {
+  for (std::uint8_t byte : hexBytes(hex)) tag.blocks.at(at++) = byte;
+  return tag;
+}
+
+// The blocks expected after a change of the extension area alone: bytes 0 to 33 as before, the
+// hex bytes from byte 34 on, 0 bytes after them.
+SimBlocks withArea(SimBlocks blocks, const std::string& hex) {
+  std::fill(blocks.begin() + 34, blocks.end(), std::uint8_t{0});
+  std::size_t at = 34;
+  for (std::uint8_t byte : hexBytes(hex)) blocks.at(at++) = byte;
+  return blocks;
+}
+
+std::string getterName(int n) {
+  return "BibGetApplicationData" + std::to_string(n);
+}
+std::string setterName(int n) {
+  return "BibSetApplicationData" + std::to_string(n);
+}
+
+// The text getter n hands back, with its status.
+std::pair<int, std::string> getText(const LoadedLibrary& lib, int n, int trp = 0) {
+  char* text = nullptr;
+  int status = lib.call<int>(getterName(n).c_str(), trp, &text);
+  return {status, text != nullptr ? text : "<no text>"};
+}
+
+int setText(const LoadedLibrary& lib, int n, const char* text, int trp = 0) {
+  return lib.call<int>(setterName(n).c_str(), trp, text);
+}
+
+// The records of an extension-block read: "getExt1Data" or "getExt2Data" and its OK record.
+std::vector<LogRecord> readRecords(int block) {
+  std::string name = "getExt" + std::to_string(block) + "Data";
+  return {info(name), info(name + " -> OK")};
+}
+
+int blockOf(int n) {
+  return n == 1 ? 1 : 2;
+}
+
+std::vector<LogRecord> getterRecords(int n, const std::string& text) {
+  std::vector<LogRecord> records{info(getterName(n))};
+  for (const LogRecord& r : readRecords(blockOf(n))) records.push_back(r);
+  records.push_back(info(text));
+  records.push_back(info(getterName(n) + " -> OK"));
+  return records;
+}
+
+// A setter's records up to its own result: its read, the rebuild's entry and its read of the
+// other block.
+std::vector<LogRecord> setterRecordsBefore(int n) {
+  const int block = blockOf(n);
+  const std::string rebuild = "setExt" + std::to_string(block) + "Data";
+  std::vector<LogRecord> records{info(setterName(n))};
+  for (const LogRecord& r : readRecords(block)) records.push_back(r);
+  records.push_back(info(rebuild));
+  for (const LogRecord& r : readRecords(3 - block)) records.push_back(r);
+  return records;
+}
+
+std::vector<LogRecord> setterRecords(int n, const std::string& text) {
+  std::vector<LogRecord> records = setterRecordsBefore(n);
+  records.push_back(info("setExt" + std::to_string(blockOf(n)) + "Data -> OK"));
+  records.push_back(info(text));
+  records.push_back(info(setterName(n) + " -> OK"));
+  return records;
+}
+
+std::vector<LogRecord> failedSetterRecords(int n, int status) {
+  std::vector<LogRecord> records = setterRecordsBefore(n);
+  records.push_back(warning(std::to_string(status)));
+  return records;
+}
+
+struct MemberCase {
+  int n;
+  const char* area;  // bytes 34 on after setting "Hello" on a tag without extension blocks
+};
+
+void PrintTo(const MemberCase& c, std::ostream* os) {
+  *os << "application data " << c.n;
+}
+
+class ApplicationDataMember : public testing::TestWithParam<MemberCase> {};
+
+TEST_P(ApplicationDataMember, SetGetAndWriteBack) {
+  const MemberCase& c = GetParam();
+  const SimTag label = itemLabel(kUid);
+  TagBench bench({label});
+
+  EXPECT_EQ(setText(bench.lib, c.n, "Hello"), 0);
+  EXPECT_EQ(bench.records(), setterRecords(c.n, "Hello"));
+
+  bench.restart();
+  EXPECT_EQ(getText(bench.lib, c.n), std::make_pair(0, std::string("Hello")));
+  EXPECT_EQ(bench.records(), getterRecords(c.n, "Hello"));
+  for (int other = 1; other <= 5; ++other) {
+    if (other == c.n) continue;
+    EXPECT_EQ(getText(bench.lib, other), std::make_pair(0, std::string())) << other;
+  }
+
+  // Memory only, until the host writes the image back.
+  EXPECT_EQ(bench.tag(0).blocks, label.blocks);
+  ASSERT_EQ(bench.lib.call<int>("BibWriteChangedPages", 0), 0);
+  EXPECT_EQ(bench.tag(0).blocks, withArea(label.blocks, c.area));
+}
+
+INSTANTIATE_TEST_SUITE_P(Family, ApplicationDataMember,
+                         testing::Values(MemberCase{1, "0A 01 00 49 00 48 65 6C 6C 6F"},
+                                         MemberCase{2, "09 02 00 49 48 65 6C 6C 6F"},
+                                         MemberCase{3, "0A 02 00 4A 00 48 65 6C 6C 6F"},
+                                         MemberCase{4, "0B 02 00 4B 00 00 48 65 6C 6C 6F"},
+                                         MemberCase{5, "0C 02 00 4C 00 00 00 48 65 6C 6C 6F"}),
+                         [](const testing::TestParamInfo<MemberCase>& p) {
+                           return "Data" + std::to_string(p.param.n);
+                         });
+
+constexpr const char* kFiveTexts[] = {"one", "two", "three", "four", "five"};
+
+TEST(ApplicationData, AllFiveTextsSurviveTheWriteBackIntoAFreshProcess) {
+  const SimTag label = itemLabel(kUid);
+  std::string field;
+  {
+    TagBench bench({label});
+    for (int n = 1; n <= 5; ++n) EXPECT_EQ(setText(bench.lib, n, kFiveTexts[n - 1]), 0) << n;
+    ASSERT_EQ(bench.lib.call<int>("BibWriteChangedPages", 0), 0);
+    EXPECT_EQ(bench.tag(0).blocks,
+              withArea(label.blocks,
+                       "08 01 00 6D 00 6F 6E 65 "
+                       "17 02 00 05 74 77 6F 00 74 68 72 65 65 00 66 6F 75 72 00 66 69 76 65"));
+    field = bench.lib.fieldText();
+  }
+  TagBench again(FieldBuilder::parse(field).tags);
+  for (int n = 1; n <= 5; ++n) {
+    EXPECT_EQ(getText(again.lib, n), std::make_pair(0, std::string(kFiveTexts[n - 1]))) << n;
+  }
+}
+
+TEST(ApplicationData, TextOfTheWholeAreaFitsAndOneByteMoreIsRefused) {
+  const SimTag label = itemLabel(kUid);
+  TagBench bench({label});
+  const std::string fits(74, 'A');
+  ASSERT_EQ(setText(bench.lib, 2, fits.c_str()), 0);
+
+  bench.restart();
+  const std::string tooLong(75, 'B');
+  EXPECT_EQ(setText(bench.lib, 2, tooLong.c_str()), -34);
+  EXPECT_EQ(bench.records(), failedSetterRecords(2, -34));
+  EXPECT_EQ(bench.lastError(), -34);
+
+  // The image kept the old text: in memory and on the tag after a write-back.
+  EXPECT_EQ(getText(bench.lib, 2), std::make_pair(0, fits));
+  ASSERT_EQ(bench.lib.call<int>("BibWriteChangedPages", 0), 0);
+  SimBlocks blocks = bench.tag(0).blocks;
+  EXPECT_EQ(blocks[34], 78);
+  EXPECT_EQ(blocks[35], 2);
+  EXPECT_TRUE(
+      std::all_of(blocks.begin() + 38, blocks.end(), [](std::uint8_t b) { return b == 'A'; }));
+}
+
+TEST(ApplicationData, TextsShareTheAreaAndARefusedOneChangesNothing) {
+  TagBench bench({itemLabel(kUid)});
+  ASSERT_EQ(setText(bench.lib, 1, "Hello"), 0);                       // an Ext1 block of 10 bytes
+  EXPECT_EQ(setText(bench.lib, 2, std::string(64, 'A').c_str()), 0);  // 78 bytes in all
+  EXPECT_EQ(setText(bench.lib, 3, "B"), -34);  // needs a separator and a byte more
+  EXPECT_EQ(setText(bench.lib, 1, "Hello!"), -34);
+  // A text far longer than the area is refused the same way.
+  EXPECT_EQ(setText(bench.lib, 4, std::string(5000, 'C').c_str()), -34);
+  EXPECT_EQ(getText(bench.lib, 1), std::make_pair(0, std::string("Hello")));
+  EXPECT_EQ(getText(bench.lib, 2), std::make_pair(0, std::string(64, 'A')));
+  EXPECT_EQ(getText(bench.lib, 3), std::make_pair(0, std::string()));
+}
+
+TEST(ApplicationData, SettingApplicationData1KeepsTheItemType) {
+  // Ext1 block: item type 5, application data 1 "A".
+  const SimTag tag = withBytes(itemLabel(kUid), 34, "06 01 00 43 05 41");
+  TagBench bench({tag});
+  EXPECT_EQ(getText(bench.lib, 1), std::make_pair(0, std::string("A")));
+  EXPECT_EQ(setText(bench.lib, 1, "XY"), 0);
+  ASSERT_EQ(bench.lib.call<int>("BibWriteChangedPages", 0), 0);
+  EXPECT_EQ(bench.tag(0).blocks, withArea(tag.blocks, "07 01 00 02 05 58 59"));
+}
+
+TEST(ApplicationData, LaterTextOnATagWithoutItsBlockLeavesTheEarlierOnesEmpty) {
+  TagBench bench({itemLabel(kUid)});
+  EXPECT_EQ(setText(bench.lib, 3, "X"), 0);
+  EXPECT_EQ(getText(bench.lib, 2), std::make_pair(0, std::string()));
+  EXPECT_EQ(getText(bench.lib, 3), std::make_pair(0, std::string("X")));
+  EXPECT_EQ(getText(bench.lib, 4), std::make_pair(0, std::string()));
+}
+
+TEST(ApplicationData, EmptyTextsRemoveTheirBlocks) {
+  const SimTag label = itemLabel(kUid);
+  TagBench bench({label});
+  ASSERT_EQ(setText(bench.lib, 1, "Hello"), 0);
+  ASSERT_EQ(setText(bench.lib, 2, "two"), 0);
+  ASSERT_EQ(setText(bench.lib, 3, "three"), 0);
+  EXPECT_EQ(setText(bench.lib, 3, ""), 0);  // the last text: the Ext2 block gets shorter
+  EXPECT_EQ(setText(bench.lib, 1, ""), 0);  // item type 0 and no text: the Ext1 block goes
+  ASSERT_EQ(bench.lib.call<int>("BibWriteChangedPages", 0), 0);
+  EXPECT_EQ(bench.tag(0).blocks, withArea(label.blocks, "07 02 00 69 74 77 6F"));
+  EXPECT_EQ(setText(bench.lib, 2, ""), 0);
+  ASSERT_EQ(bench.lib.call<int>("BibWriteChangedPages", 0), 0);
+  EXPECT_EQ(bench.tag(0).blocks, label.blocks);
+}
+
+TEST(ApplicationData, TextStaysInTheResultBufferAlsoWithoutAPointer) {
+  TagBench bench({withBytes(itemLabel(kUid), 34, "05 02 00 5F 58")});
+  EXPECT_EQ(bench.lib.call<int>("BibGetApplicationData2", 0, static_cast<char**>(nullptr)), 0);
+  EXPECT_EQ(bench.lib.result().text, "X");
+}
+
+TEST(ApplicationData, IndexOutsideTheTableReadsAndWritesNothing) {
+  const SimTag label = itemLabel(kUid);
+  TagBench bench({label});
+  for (int trp : {1, -1, 32}) {
+    for (int n = 1; n <= 5; ++n) {
+      bench.restart();
+      char sentinel[] = "unchanged";
+      char* text = sentinel;
+      EXPECT_EQ(bench.lib.call<int>(getterName(n).c_str(), trp, &text), -14);
+      EXPECT_EQ(text, sentinel);
+      EXPECT_EQ(setText(bench.lib, n, "x", trp), -14);
+      // As the index check of every other export: no WARNING record.
+      EXPECT_EQ(bench.records(),
+                (std::vector<LogRecord>{info(getterName(n)), info(setterName(n))}));
+      EXPECT_EQ(bench.lastError(), -14);
+    }
+  }
+  ASSERT_EQ(bench.lib.call<int>("BibWriteChangedPages", 0), 0);
+  EXPECT_EQ(bench.tag(0).blocks, label.blocks);
+}
+
+TEST(ApplicationData, NullTextIsRefused) {
+  const SimTag tag = withBytes(itemLabel(kUid), 34, "0A 01 00 49 00 48 65 6C 6C 6F");
+  TagBench bench({tag});
+  EXPECT_EQ(setText(bench.lib, 1, nullptr), -15);
+  EXPECT_EQ(bench.records(),
+            (std::vector<LogRecord>{info("BibSetApplicationData1"), warning("-15")}));
+  EXPECT_EQ(bench.lastError(), -15);
+  EXPECT_EQ(getText(bench.lib, 1), std::make_pair(0, std::string("Hello")));
+}
+
+TEST(ApplicationData, DataModel134KeepsTheTextsBehindItsPackedLayout) {
+  const SimTag tag = withBytes(freshTag(kUid), 0, "04 11 00 07 31 32 33");
+  TagBench bench({tag}, {}, modelIni(134));
+  EXPECT_EQ(setText(bench.lib, 2, "X"), 0);
+  EXPECT_EQ(getText(bench.lib, 2), std::make_pair(0, std::string("X")));
+  ASSERT_EQ(bench.lib.call<int>("BibWriteChangedPages", 0), 0);
+  EXPECT_EQ(bench.tag(0).blocks, withArea(tag.blocks, "05 02 00 5F 58"));
+}
+
+// Data model 170 keeps an element list from byte 0 that may run on past byte 34, where the
+// extension blocks would go: the setters change nothing there.
+TEST(ApplicationData, DataModel170SettersRefuseAndLeaveTheElementList) {
+  // Item identifier, content parameter, type of usage and a media-format element that runs on
+  // to byte 40.
+  const SimTag tag = withBytes(
+      freshTag(kUid), 0,
+      "31 03 4B 93 40 02 01 28 05 01 10 67 1C 41 42 43 44 45 46 47 48 49 4A 4B 4C 4D 4E 4F 50 51 "
+      "52 53 54 55 56 57 58 59 5A 5B 5C 00");
+  TagBench bench({tag}, {}, modelIni(170));
+  for (int n = 1; n <= 5; ++n) {
+    bench.restart();
+    EXPECT_EQ(setText(bench.lib, n, "Hello"), -99) << n;
+    EXPECT_EQ(bench.records(), (std::vector<LogRecord>{info(setterName(n)), warning("-99")}));
+    EXPECT_EQ(bench.lastError(), -99);
+  }
+  ASSERT_EQ(bench.lib.call<int>("BibWriteChangedPages", 0), 0);
+  EXPECT_EQ(bench.tag(0).blocks, tag.blocks);
+}
+
+TEST(ApplicationData, DataModel170GettersReadTheAreaAsTheyFindIt) {
+  const SimTag tag = withBytes(freshTag(kUid), 0, "31 03 4B 93 40 02 01 20 05 01 10");
+  TagBench bench({tag}, {}, modelIni(170));
+  for (int n = 1; n <= 5; ++n) EXPECT_EQ(getText(bench.lib, n), std::make_pair(0, std::string()));
+}
+
+// An Ext1 block written by other software whose length runs past the area: setting application
+// data 2 beside it keeps both readable.
+TEST(ApplicationData, SettingBesideADamagedBlockKeepsBothTexts) {
+  SimTag tag = withBytes(itemLabel(kUid), 34, "46 03");
+  tag = withBytes(tag, 104, "10 01 00 00 09 41");
+  TagBench bench({tag});
+  EXPECT_EQ(getText(bench.lib, 1), std::make_pair(0, std::string("A")));
+  EXPECT_EQ(setText(bench.lib, 2, "X"), 0);
+  EXPECT_EQ(getText(bench.lib, 1), std::make_pair(0, std::string("A")));
+  EXPECT_EQ(getText(bench.lib, 2), std::make_pair(0, std::string("X")));
+}
+
+}  // namespace
+}  // namespace lumitag::test
