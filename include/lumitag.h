@@ -133,6 +133,10 @@ LUMITAG_API int LUMITAG_CALL BibGetItemPartOfPackage(int trp);
 LUMITAG_API int LUMITAG_CALL BibSetItemPartOfPackage(int trp, int ordinal);
 LUMITAG_API int LUMITAG_CALL BibInitItemLabel(int trp);
 LUMITAG_API int LUMITAG_CALL BibInitUserCard(int trp);
+/* Application data 1 to 5: free texts in the tag's memory image (written to the tag with
+   BibWriteChangedPages); no reader connection needed. -14 for a trp outside the tag table, -15
+   for a null text, -34 when the texts no longer fit the 78-byte extension area (nothing
+   changed), -99 from the setters under data model 170. */
 LUMITAG_API int LUMITAG_CALL BibGetApplicationData1(int trp, char** data);
 LUMITAG_API int LUMITAG_CALL BibSetApplicationData1(int trp, const char* data);
 LUMITAG_API int LUMITAG_CALL BibGetApplicationData2(int trp, char** data);
