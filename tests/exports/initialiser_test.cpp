@@ -141,5 +141,16 @@ INSTANTIATE_TEST_SUITE_P(Table, InitialisedLabel,
                                          ReadBack{170, kInitLabel, 1, 1, 0, 0, 0},
                                          ReadBack{170, kInitCard, 0, 0, 1, 0, 0}));
 
+// Nothing of the old label survives: its item type and application data are gone with it.
+TEST(InitItemLabel, Model60LabelHasItemTypeZeroAndNoApplicationData) {
+  SimBlocks old = withCrc(image("11 01 01"));
+  put(old, 34, "07 01 00 07 02 41 42");  // item type 2, application data 1 "AB"
+  FieldBench bench(60, old);
+  EXPECT_EQ(bench.get("BibGetItemType"), 2);
+  EXPECT_EQ(bench.get(kInitLabel), 0);
+  EXPECT_EQ(bench.get("BibGetItemType"), 0);
+  EXPECT_EQ(bench.text("BibGetApplicationData1"), std::make_pair(0, std::string()));
+}
+
 }  // namespace
 }  // namespace lumitag::test

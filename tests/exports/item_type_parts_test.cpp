@@ -158,5 +158,160 @@ TEST(Parts, GettersEndWithTheirValueAndTestTheCrc) {
   EXPECT_EQ(records[2], info("3"));
 }
 
+constexpr const char* kGetType = "BibGetItemType";
+constexpr const char* kSetType = "BibSetItemType";
+
+// A model-60 label (11 01 01, valid CRC) with the extension area given.
+SimBlocks labelWithArea(const std::string& area) {
+  SimBlocks blocks = withCrc(image("11 01 01"));
+  return area.empty() ? blocks : put(blocks, 34, area);
+}
+
+// An Ext2 block that fills the whole extension area.
+std::string fullExt2() {
+  std::string block = "4E 02 00 00";
+  for (int i = 0; i < 74; ++i) block += " 41";
+  return block;
+}
+
+// The initial model-170 label; the content parameter given, further elements after it.
+SimBlocks list170(const std::string& contentParameter, const std::string& rest = "") {
+  return image("31 03 4B 93 40 02 01 " + contentParameter + " 05 01 10" +
+               (rest.empty() ? "" : " " + rest));
+}
+
+struct TypeCase {
+  const char* what;
+  int model;
+  SimBlocks blocks;
+  int type;
+};
+
+void PrintTo(const TypeCase& c, std::ostream* os) {
+  *os << c.what << " model " << c.model;
+}
+
+class TypeRead : public testing::TestWithParam<TypeCase> {};
+
+TEST_P(TypeRead, GetterFindsTheTypeOfTheModel) {
+  const TypeCase& c = GetParam();
+  FieldBench bench(c.model, c.blocks);
+  EXPECT_EQ(bench.get(kGetType), c.type);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TypeRead,
+    testing::Values(TypeCase{"no Ext1 block", 60, labelWithArea(""), 0},
+                    TypeCase{"Ext1 block", 60, labelWithArea("05 01 00 01 05"), 5},
+                    TypeCase{"Ext1 with data", 160, labelWithArea("07 01 00 07 02 41 42"), 2},
+                    TypeCase{"item type 255", 60, labelWithArea("05 01 00 FF FF"), 255},
+                    TypeCase{"second Ext1 wins", 60, labelWithArea("05 01 00 01 05 05 01 00 06 07"),
+                             7},
+                    // no CRC test for the item type
+                    TypeCase{"wrong CRC", 60, image("05 01 00 01 05", 34), 5},
+                    TypeCase{"byte 3", 134, image("04 11 00 2C"), 44},
+                    TypeCase{"BA", 170, list170("28", "67 02 42 41"), 1},
+                    TypeCase{"AC", 170, list170("28", "67 02 41 43"), 2},
+                    TypeCase{"VJ", 170, list170("28", "67 02 56 4A"), 3},
+                    TypeCase{"00", 170, list170("28", "67 02 30 30"), 0},
+                    TypeCase{"unknown code", 170, list170("28", "67 02 58 59"), 0},
+                    TypeCase{"no data", 170, list170("28", "67 00"), 0},
+                    TypeCase{"not listed", 170, list170("20", "67 02 42 41"), 0},
+                    TypeCase{"no element", 170, list170("20"), 0}));
+
+struct TypeSetCase {
+  const char* what;
+  int model;
+  SimBlocks blocks;
+  int type;
+  int status;
+  SimBlocks after;  // unchanged on failure
+};
+
+void PrintTo(const TypeSetCase& c, std::ostream* os) {
+  *os << c.what << " model " << c.model << " type " << c.type;
+}
+
+class TypeWrite : public testing::TestWithParam<TypeSetCase> {};
+
+TEST_P(TypeWrite, SetterStoresTheTypeOrRefusesIt) {
+  const TypeSetCase& c = GetParam();
+  FieldBench bench(c.model, c.blocks);
+  EXPECT_EQ(bench.set(kSetType, c.type), c.status);
+  EXPECT_EQ(hexOf(bench.written()), hexOf(c.after));
+  if (c.status == 0) {
+    EXPECT_EQ(bench.get(kGetType), c.type);
+  } else {
+    EXPECT_EQ(bench.lastError(), c.status);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TypeWrite,
+    testing::Values(
+        TypeSetCase{"new Ext1 block", 60, labelWithArea(""), 5, 0, labelWithArea("05 01 00 01 05")},
+        // type 0 and no application data: the block has nothing to keep
+        TypeSetCase{"empty Ext1 dropped", 160, labelWithArea("05 01 00 01 05"), 0, 0,
+                    labelWithArea("")},
+        TypeSetCase{"application data kept", 60, labelWithArea("07 01 00 07 02 41 42"), 9, 0,
+                    labelWithArea("07 01 00 0C 09 41 42")},
+        TypeSetCase{"256", 60, labelWithArea(""), 256, -15, labelWithArea("")},
+        TypeSetCase{"negative", 160, labelWithArea("05 01 00 01 05"), -1, -15,
+                    labelWithArea("05 01 00 01 05")},
+        TypeSetCase{"area full", 60, labelWithArea(fullExt2()), 5, -34, labelWithArea(fullExt2())},
+        TypeSetCase{"byte 3", 134, image("04 11"), 255, 0, image("04 11 00 FF")},
+        // a type a byte cannot hold is refused, not cut to its low eight bits
+        TypeSetCase{"300", 134, image("04 11"), 300, -15, image("04 11")},
+        TypeSetCase{"added AC", 170, list170("20"), 2, 0, list170("28", "67 02 41 43")},
+        TypeSetCase{"added 00", 170, list170("20"), 0, 0, list170("28", "67 02 30 30")},
+        TypeSetCase{"replaced by VJ", 170, list170("28", "67 02 42 41 03 02 22 C1"), 3, 0,
+                    list170("28", "67 02 56 4A 03 02 22 C1")},
+        // a type without a media-format code is refused, not stored as an empty code
+        TypeSetCase{"no code", 170, list170("20"), 9, -15, list170("20")},
+        TypeSetCase{"no list", 170, SimBlocks{}, 1, -15, SimBlocks{}}));
+
+TEST(ItemType, Model60SetterRebuildsTheExtensionArea) {
+  FieldBench bench(60, labelWithArea(""));
+  EXPECT_EQ(bench.set(kSetType, 5), 0);
+  EXPECT_EQ(bench.get(kGetType), 5);
+  EXPECT_EQ(
+      bench.records(),
+      (std::vector<LogRecord>{
+          info(kSetType), info("getExt1Data"), info("getExt1Data -> OK"), info("setExt1Data"),
+          info("getExt2Data"), info("getExt2Data -> OK"), info("setExt1Data -> OK"),
+          info("Item Type is 5"), info("BibSetItemType -> OK"), info(kGetType), info("getExt1Data"),
+          info("getExt1Data -> OK"), info("Item Type is 5"), info("BibGetItemType -> OK")}));
+}
+
+TEST(ItemType, RefusedTypeIsRefusedBeforeTheExtensionBlocksAreRead) {
+  FieldBench bench(60, labelWithArea(""));
+  EXPECT_EQ(bench.set(kSetType, 256), -15);
+  EXPECT_EQ(bench.records(), (std::vector<LogRecord>{info(kSetType), warning("-15")}));
+}
+
+TEST(ItemType, FullAreaFailsWithTheRebuildsStatus) {
+  FieldBench bench(60, labelWithArea(fullExt2()));
+  EXPECT_EQ(bench.set(kSetType, 5), -34);
+  EXPECT_EQ(bench.records(),
+            (std::vector<LogRecord>{info(kSetType), info("getExt1Data"), info("getExt1Data -> OK"),
+                                    info("setExt1Data"), info("getExt2Data"),
+                                    info("getExt2Data -> OK"), warning("-34")}));
+}
+
+// The worked list of the element replacement: owner institution DK- added, the type of usage
+// replaced by 0 (check-out not allowed), the media format BA added.
+TEST(ItemType, Model170FieldSettersFollowTheWorkedSequence) {
+  FieldBench bench(170, list170("20"));
+  EXPECT_EQ(bench.set("BibSetLibraryCountryID", "DK"), 0);
+  EXPECT_EQ(hexOf(bench.written()), "31 03 4B 93 40 02 01 A0 05 01 10 03 02 22 C1");
+  EXPECT_EQ(bench.set("BibSetItemCheckOutAllowed", 0), 0);
+  EXPECT_EQ(hexOf(bench.written()), "31 03 4B 93 40 02 01 A0 05 01 00 03 02 22 C1");
+  EXPECT_EQ(bench.set(kSetType, 1), 0);
+  EXPECT_EQ(hexOf(bench.written()), "31 03 4B 93 40 02 01 A8 05 01 00 03 02 22 C1 67 02 42 41");
+  EXPECT_EQ(bench.get(kGetType), 1);
+  EXPECT_EQ(bench.get("BibGetItemCheckOutAllowed"), 0);
+  EXPECT_EQ(bench.text("BibGetLibraryCountryID").second, "DK");
+}
+
 }  // namespace
 }  // namespace lumitag::test
