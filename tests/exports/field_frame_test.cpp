@@ -87,6 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
                     FieldExport{"BibSetItemCheckOutAllowed", Shape::SetInt, false},
                     FieldExport{"BibGetIsUserCard", Shape::GetInt, false},
                     FieldExport{"BibGetIsItemLabel", Shape::GetInt, true},
+                    FieldExport{"BibGetItemType", Shape::GetInt, false},
+                    FieldExport{"BibSetItemType", Shape::SetInt, false},
                     FieldExport{"BibGetItemPartsInPackage", Shape::GetInt, true},
                     FieldExport{"BibSetItemPartsInPackage", Shape::SetInt, false},
                     FieldExport{"BibGetItemPartOfPackage", Shape::GetInt, true},
