@@ -111,6 +111,12 @@ LUMITAG_API int LUMITAG_CALL LtDestroyChip(int trp, const char* password);
 
 /* ---- Library data ----------------------------------------------------------------------- */
 
+/* The field exports read and change the tag's memory image only, under the data model of
+   [DefaultDataModel] IsoItemLabel; BibWriteChangedPages writes it to the tag. A setter changes
+   the image whole or not at all: a value too long or out of range gives -15 (-13 for the
+   parts), and nothing changes. Under data models 60 and 160 the getters of the fixed fields
+   give -10 when the stored CRC does not match, and every change stores a fresh CRC. */
+
 LUMITAG_API int LUMITAG_CALL BibGetItemID(int trp, char** id);
 LUMITAG_API int LUMITAG_CALL BibSetItemID(int trp, const char* id);
 LUMITAG_API int LUMITAG_CALL BibGetLibraryCountryID(int trp, char** country);
@@ -131,6 +137,8 @@ LUMITAG_API int LUMITAG_CALL BibGetItemPartsInPackage(int trp);
 LUMITAG_API int LUMITAG_CALL BibSetItemPartsInPackage(int trp, int parts);
 LUMITAG_API int LUMITAG_CALL BibGetItemPartOfPackage(int trp);
 LUMITAG_API int LUMITAG_CALL BibSetItemPartOfPackage(int trp, int ordinal);
+/* Clears the image to a fresh item label and checks the item in at the tag (its AFI): -9 or
+   -11 when the tag refuses, with the image unchanged. */
 LUMITAG_API int LUMITAG_CALL BibInitItemLabel(int trp);
 LUMITAG_API int LUMITAG_CALL BibInitUserCard(int trp);
 /* Application data 1 to 5: free texts in the tag's memory image (written to the tag with

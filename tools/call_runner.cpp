@@ -34,6 +34,12 @@ std::string quoted(const char* text) {
   return std::string("\"").append(text).append("\"");
 }
 
+// An argument as it would be typed again: quoted where blanks or emptiness need it.
+std::string echoed(const std::string& word) {
+  if (!word.empty() && word.find_first_of(" \t") == std::string::npos) return word;
+  return "\"" + word + "\"";
+}
+
 std::string hexByte(unsigned char value) {
   char buffer[8];
   std::snprintf(buffer, sizeof buffer, "0x%02X", static_cast<unsigned>(value));
@@ -191,7 +197,7 @@ bool runCall(const LoadedModule& module, const std::vector<std::string>& words, 
   int status = 0;
   if (!dispatch(info->shape, sym, Arguments(words, err), result, extra, status)) return false;
   out << words[0];
-  for (std::size_t i = 1; i < words.size(); ++i) out << " " << words[i];
+  for (std::size_t i = 1; i < words.size(); ++i) out << " " << echoed(words[i]);
   out << " -> " << result << extra << "\n";
   bool returnsStatus = info->shape != Shape::Text_ && info->shape != Shape::Void_ &&
                        info->shape != Shape::Void_Int && info->shape != Shape::Byte_;
