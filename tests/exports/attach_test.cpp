@@ -172,3 +172,29 @@ TEST(Log, EveryLineEndsWithCrLf) {
 
 }  // namespace
 }  // namespace lumitag::test
+
+namespace lumitag::test {
+namespace {
+
+// A library directory too long for the configuration path's buffer falls back to the relative
+// path, which the current directory then resolves.
+TEST(Attach, LibraryDirectoryTooLongForThePathFallsBackToRelative) {
+  fs::path dir = fs::temp_directory_path() / ("lumitag-long-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::path longDir = dir;
+  while (longDir.string().size() < 300) longDir /= std::string(50, 'l');
+  fs::create_directories(longDir);
+  fs::copy_file(LUMITAG_LIBRARY_FILE, longDir / "liblumitag.so");
+  writeFile(longDir / "Lumitag.ini", "[Reader]\nLanguage=SK\n");
+  std::string command = "cd '" + longDir.string() + "' && '" + LUMITAG_HOST_FILE + "' --library '" +
+                        (longDir / "liblumitag.so").string() + "' BibVersion > /dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  auto log = parseLog(readFile(longDir / "Lumitag.log"));
+  ASSERT_GE(log.size(), 4u);
+  EXPECT_EQ(log[1].message, "Lumitag.ini path = ./Lumitag.ini");
+  EXPECT_EQ(log[3].message, "language = SK");
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace lumitag::test
