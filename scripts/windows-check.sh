@@ -33,9 +33,9 @@ echo "== export tables =="
 linux=()
 [ -f build/debug/liblumitag.so ] && linux=(--linux-library build/debug/liblumitag.so)
 scripts/check-exports.py build/windows-x64/Lumitag.dll --objdump x86_64-w64-mingw32-objdump \
-  --version 1.14.0.0 "${linux[@]}"
+  --version 1.14.0.0 --require-all "${linux[@]}"
 scripts/check-exports.py build/windows-x86/Lumitag.dll --objdump i686-w64-mingw32-objdump \
-  --version 1.14.0.0 --stdcall-objects build/windows-x86/CMakeFiles/lumitag_core.dir "${linux[@]}"
+  --version 1.14.0.0 --stdcall-objects build/windows-x86/CMakeFiles/lumitag_core.dir --require-all "${linux[@]}"
 
 echo "== host program: system DLLs only =="
 imports="$(x86_64-w64-mingw32-objdump -p build/windows-x64/tools/lumitag.exe | sed -n 's/.*DLL Name: //p')"
