@@ -56,26 +56,26 @@ void forEachLine(std::string_view text, Visit visit) {
 
 std::optional<std::string> findProfileValue(std::string_view iniText, std::string_view section,
                                             std::string_view key) {
-  enum class Where { Before, Inside, After } where = Where::Before;
+  enum class Where { Before, Inside } where = Where::Before;
   std::optional<std::string> found;
   forEachLine(iniText, [&](std::string_view raw) {
     std::string_view line = trim(raw);
     if (line.empty() || line.front() == ';') return true;
     if (line.front() == '[') {
       auto close = line.rfind(']');
-      if (close == std::string_view::npos) return true;
-      if (where == Where::Inside) {
-        where = Where::After;  // only the first matching section counts
-        return false;
+      // A header without its bracket is no header: the line is read as a key line below.
+      if (close != std::string_view::npos) {
+        if (where == Where::Inside) return false;  // only the first matching section counts
+        if (sameName(line.substr(1, close - 1), section)) where = Where::Inside;
+        return true;
       }
-      if (sameName(line.substr(1, close - 1), section)) where = Where::Inside;
-      return true;
     }
     if (where != Where::Inside) return true;
+    // A line without "=" is a key without a value: it hides later lines of the same key, and
+    // reading it gives the default.
     auto eq = line.find('=');
-    if (eq == std::string_view::npos) return true;
     if (!sameName(line.substr(0, eq), key)) return true;
-    found = std::string(unquote(trim(line.substr(eq + 1))));
+    if (eq != std::string_view::npos) found = std::string(unquote(trim(line.substr(eq + 1))));
     return false;
   });
   return found;
@@ -89,10 +89,24 @@ int parseProfileInt(std::string_view value) {
     negative = value[i] == '-';
     ++i;
   }
+  // The prefixes of the Windows conversion, in lower case only: "0x" hexadecimal, "0o" octal,
+  // "0b" binary ("0X1" is the number 0 followed by other text).
   unsigned base = 10;
-  if (i + 1 < value.size() && value[i] == '0' && (value[i + 1] == 'x' || value[i + 1] == 'X')) {
-    base = 16;
-    i += 2;
+  if (i + 1 < value.size() && value[i] == '0') {
+    switch (value[i + 1]) {
+      case 'x':
+        base = 16;
+        break;
+      case 'o':
+        base = 8;
+        break;
+      case 'b':
+        base = 2;
+        break;
+      default:
+        break;
+    }
+    if (base != 10) i += 2;
   }
   // Accumulate in 32 bits with wrap-around, as the C conversion the Windows function uses.
   std::uint32_t result = 0;

@@ -41,8 +41,12 @@ const LookupCase kLookupCases[] = {
     {"first_key_wins", "[Reader]\nLanguage=CZ\nLanguage=SK\n", "Reader", "Language", "CZ"},
     {"first_section_wins", "[Reader]\nA=1\n[Reader]\nLanguage=SK\n", "Reader", "Language",
      std::nullopt},
-    {"line_without_equals_is_no_key", "[Reader]\nLanguage\nLanguage=EN\n", "Reader", "Language",
-     "EN"},
+    {"line_without_equals_is_a_key_without_value", "[Reader]\nLanguage\nLanguage=EN\n", "Reader",
+     "Language", std::nullopt},
+    {"line_without_equals_of_other_key_skipped", "[Reader]\nLogger\nLanguage=EN\n", "Reader",
+     "Language", "EN"},
+    {"header_without_bracket_is_a_key_line", "[Reader]\n[Other\nLanguage=SK\n", "Reader",
+     "Language", "SK"},
     {"semicolon_comment_at_line_start", "[Reader]\n;Language=CZ\nLanguage=SK\n", "Reader",
      "Language", "SK"},
     {"semicolon_inside_value_kept", "[Reader]\nLanguage=CZ;SK\n", "Reader", "Language", "CZ;SK"},
@@ -73,9 +77,9 @@ struct IntCase {
 
 TEST(ProfileInt, ReadsLikeTheWindowsFunction) {
   const IntCase cases[] = {
-      {"12", 12},   {"  7", 7},   {"+5", 5},          {"-3", -3}, {"12abc", 12},
-      {"0x10", 16}, {"0X1f", 31}, {"-0x10", -16},     {"abc", 0}, {"0x", 0},
-      {"1 2", 1},   {"08", 8},    {"4294967295", -1},
+      {"12", 12},         {"  7", 7},     {"+5", 5},    {"-3", -3}, {"12abc", 12}, {"0x10", 16},
+      {"0X1f", 0},        {"-0x10", -16}, {"abc", 0},   {"0x", 0},  {"1 2", 1},    {"08", 8},
+      {"4294967295", -1}, {"0b101", 5},   {"0o17", 15}, {"0X1", 0}, {"0b2", 0},    {"0o8", 0},
   };
   for (const IntCase& c : cases) EXPECT_EQ(parseProfileInt(c.text), c.expected) << c.text;
 }
