@@ -8,19 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs="${JOBS:-4}"
 
-packages=(cmake make python3 g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64
-          nlohmann-json3-dev wine wine64)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ "${#missing[@]}" -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  sudo_cmd=""
-  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
-  $sudo_cmd apt-get update
-  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+scripts/setup.sh wine wine64
 
 for preset in windows-x64 windows-x86; do
   echo "== $preset: build =="
