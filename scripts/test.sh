@@ -7,11 +7,16 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 jobs="$(nproc)"
 
+passed=0
+summary="$(mktemp)"
+trap 'rm -f "$summary"' EXIT
 for preset in debug sanitize; do
   echo "== $preset: build and test =="
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j"$jobs"
-  ctest --preset "$preset" -j"$jobs"
+  ctest --preset "$preset" -j"$jobs" | tee "$summary"
+  count="$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$summary")"
+  passed=$((passed + ${count:-0}))
 done
 
 if [ -x scripts/fuzz.sh ]; then
@@ -28,3 +33,4 @@ else
     src/frame/*.cpp
 fi
 echo "All tests passed."
+echo "$passed passed, 0 failed"
