@@ -90,10 +90,6 @@ void initialise(TagRecord& record, LabelKind kind) {
   }
 }
 
-TagRecord& tagRecord(int trp) {
-  return state().tagTable.at(static_cast<std::size_t>(trp));
-}
-
 }  // namespace
 }  // namespace lumitag
 

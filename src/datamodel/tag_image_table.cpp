@@ -5,7 +5,7 @@
 namespace lumitag {
 
 TagPages& tagPages(int trp) {
-  return state().tagTable.at(static_cast<std::size_t>(trp)).pages;
+  return tagRecord(trp).pages;
 }
 
 bool writeTagBytes(int trp, int block, int byteInBlock, std::string_view bytes) {

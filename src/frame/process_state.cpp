@@ -25,6 +25,10 @@ ProcessState& state() {
   return processState;
 }
 
+TagRecord& tagRecord(int trp) {
+  return processState.tagTable.at(static_cast<std::size_t>(trp));
+}
+
 ResultText& resultText() {
   auto& buffer = processState.resultText;
   // A host that calls an export before attach or after detach still gets a valid buffer.

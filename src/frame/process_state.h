@@ -41,6 +41,9 @@ struct ProcessState {
 
 ProcessState& state();
 
+// Record trp of the tag table; callers have checked the index (the frame's index step).
+TagRecord& tagRecord(int trp);
+
 // The result buffer, cleared or written by the exports; never null between attach and detach.
 ResultText& resultText();
 void clearResultText();

@@ -9,7 +9,7 @@ namespace lumitag {
 namespace {
 
 const std::string& serialNumberOf(int trp) {
-  return state().tagTable[static_cast<std::size_t>(trp)].serialNumber;
+  return tagRecord(trp).serialNumber;
 }
 
 }  // namespace

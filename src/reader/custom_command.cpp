@@ -65,7 +65,7 @@ int sendAndJudge(const CustomCommandExport& row, ExportFrame& frame, const char*
     if (!field) return frame.fail(kStatusPasswordRefused);
   }
   // The frame has checked the index, so the record exists.
-  const std::string& uid = state().tagTable[static_cast<std::size_t>(frame.trp())].serialNumber;
+  const std::string& uid = tagRecord(frame.trp()).serialNumber;
   if (row.recordsSerialNumber) frame.info(textf("destroy SN=%s", uid.c_str()));
 
   storeRequest(row, uid, field);

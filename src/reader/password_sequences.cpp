@@ -44,7 +44,7 @@ class Sequence {
 };
 
 const std::string& serialNumberOf(const ExportFrame& frame) {
-  return state().tagTable[static_cast<std::size_t>(frame.trp())].serialNumber;
+  return tagRecord(frame.trp()).serialNumber;
 }
 
 // The sequences read a null password as "no password".

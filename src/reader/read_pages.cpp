@@ -40,7 +40,7 @@ extern "C" LUMITAG_API int LUMITAG_CALL BibReadUsedPages(int trp) {
   return lumitag::runExport(kSpec, trp, [trp](lumitag::ExportFrame& f) {
     using namespace lumitag;
     kit::ReaderModule& reader = state().readerModule;
-    TagRecord& record = state().tagTable.at(static_cast<std::size_t>(trp));
+    TagRecord& record = tagRecord(trp);
     setIsoCommand(reader, IsoCommand::ReadMultipleBlocks);
     clearModeByte(reader);
     setAddressed(reader);

@@ -46,7 +46,7 @@ extern "C" LUMITAG_API int LUMITAG_CALL BibGetTransponderUID(int trp, char** uid
   static constexpr lumitag::ExportSpec kSpec{"BibGetTransponderUID", lumitag::kFrameTag};
   return lumitag::runExport(kSpec, trp, [trp, uid](lumitag::ExportFrame& f) {
     using namespace lumitag;
-    char* text = setResultText(state().tagTable.at(static_cast<std::size_t>(trp)).serialNumber);
+    char* text = setResultText(tagRecord(trp).serialNumber);
     if (state().config.reverseUid) reverseUidText();
     // A host that passes no pointer still finds the text in the result buffer.
     if (uid != nullptr) *uid = text;

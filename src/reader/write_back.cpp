@@ -51,7 +51,7 @@ extern "C" LUMITAG_API int LUMITAG_CALL BibWriteChangedPages(int trp) {
   return lumitag::runExport(kSpec, trp, [trp](lumitag::ExportFrame& f) {
     using namespace lumitag;
     kit::ReaderModule& reader = state().readerModule;
-    prepareWriteRequest(reader, trp, state().tagTable.at(static_cast<std::size_t>(trp)));
+    prepareWriteRequest(reader, trp, tagRecord(trp));
     const int attempts = state().config.writeAttempts;
     // The two failures of the write-back are handed back as they are, without a record and
     // without touching lastError: hosts tell them apart by the returned value alone.
