@@ -10,9 +10,10 @@
 //    record outside the table is read or written and a getter never reports a text it did not
 //    read;
 //  - a null text gives -15 and changes nothing;
-//  - under data model 170 the setters refuse with -99 and change nothing: that model keeps its
-//    element list from byte 0 and it may run on past byte 34, where a rebuild of the extension
-//    area would overwrite it.
+//  - under data model 170 the getters and the setters refuse with -99: that model keeps its
+//    element list from byte 0 and it may run on past byte 34, where a getter would read element
+//    bytes as extension blocks and a rebuild of the extension area would overwrite them. A
+//    getter then leaves the caller's pointer alone, a setter changes nothing.
 #include <cstring>
 #include <string>
 
@@ -66,6 +67,8 @@ ByteString boundedText(const char* text) {
 
 int getApplicationData(const ApplicationData& member, int trp, char** data) {
   return runExport(member.getter, trp, [&member, trp, data](ExportFrame& f) {
+    if (currentDataModel() == static_cast<std::int32_t>(DataModelId::Model170))
+      return f.fail(kStatusNotSupported);
     ExtensionFields fields;
     getExtData(member.block, trp, fields);
     const ByteString text = member.index < fields.size() ? fields[member.index] : ByteString();

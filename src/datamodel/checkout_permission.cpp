@@ -24,6 +24,7 @@ namespace {
 
 constexpr std::size_t kUsageCode = 0;
 constexpr int kLastItemTypeOfUsage = 7;
+constexpr int kLastTypeOfUsage = 15;  // four bits
 
 // 1 allowed, 0 not allowed, or -12 when the image holds no permission.
 int checkOutAllowed(const TagPages& pages) {
@@ -74,17 +75,19 @@ bool isUserCard(const TagPages& pages) {
   return isUserCardUsage(pages[kUsageCode]);
 }
 
-// Model 170 takes the low four bits of allowed as the type of usage (so 8 makes a user card);
-// models 60 and 160 know only allowed or not.
+// Model 170 takes allowed as the type of usage (so 8 makes a user card); a value outside 0 to
+// 15 is no type of usage and is refused rather than cut to four bits (the -1 "true" of many
+// hosts would read as not allowed). Models 60 and 160 know only allowed or not.
 int setCheckOutAllowed(ExportFrame& f, TagPages& pages, int allowed) {
   switch (fieldLayout()) {
     case FieldLayout::Packed:
       f.info("BibSetItemCheckOutAllowed -> model 134 -> no changes");
       return 0;
     case FieldLayout::Elements: {
-      auto value = static_cast<std::uint8_t>((static_cast<unsigned>(allowed) & 0x0Fu) << 4);
-      return elementChangeStatus(
-          replaceElement(pages, RelativeOid::TypeOfUsage, buildTypeOfUsageElement(value)));
+      if (allowed < 0 || allowed > kLastTypeOfUsage) return kStatusValueOutOfRange;
+      auto value = static_cast<std::uint8_t>(static_cast<unsigned>(allowed) << 4);
+      return changeElement(pages, RelativeOid::TypeOfUsage, buildTypeOfUsageElement(value),
+                           kStatusValueOutOfRange);
     }
     case FieldLayout::BasicBlock:
       break;

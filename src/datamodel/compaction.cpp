@@ -50,9 +50,14 @@ std::optional<ByteString> encodeInteger(std::string_view text) {
   std::int64_t value = 0;
   auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
   if (error != std::errc{} || value < 0) return std::nullopt;
+  // The number 0 is one byte 0x00, not the fewest bytes (none): an element without data ends
+  // every search that reaches it and would hide the elements after it.
   ByteString bytes;
-  for (auto v = static_cast<std::uint64_t>(value); v != 0; v >>= 8)
+  auto v = static_cast<std::uint64_t>(value);
+  do {
     bytes.insert(bytes.begin(), static_cast<char>(v & 0xFF));
+    v >>= 8;
+  } while (v != 0);
   return bytes;
 }
 

@@ -2,7 +2,7 @@
 // precursor names the scheme of its data bytes (numbering of ISO/IEC 15962):
 //
 //   0 ApplicationDefined  owner-institution code (isil.h) for relative OID 3
-//   1 Integer             unsigned big-endian number, fewest bytes (0 is no byte at all)
+//   1 Integer             unsigned big-endian number, fewest bytes (0 is one byte 0x00)
 //   2 Numeric             decimal digits as 4-bit nibbles, a final nibble 0xF pads an odd count
 //   3 FiveBit             5-bit codes: A-Z = 1-26, blank = 0, others 31; pad bits 0
 //   4 SixBit              6-bit codes: 0x40-0x5F = c - 0x40, 0x20-0x3F = c, others 63;
@@ -45,7 +45,8 @@ extern const std::array<char, 64> sixBitTable;
 // The number the text begins with (leading white space skipped, optional sign, decimal digits
 // up to the first other character) as the fewest big-endian bytes. Nothing when the text does
 // not begin with a number, when the number is negative (the scheme is unsigned), or when it
-// lies outside the signed 64-bit range.
+// lies outside the signed 64-bit range. The number 0 is one byte 0x00, so that no number gives
+// an element without data.
 std::optional<ByteString> encodeInteger(std::string_view text);
 // The data as one unsigned big-endian number in decimal, of any length; no data gives "0".
 std::string decodeIntegerElement(std::string_view data);

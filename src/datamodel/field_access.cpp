@@ -29,8 +29,27 @@ void writeTextField(TagPages& pages, int block, int byteInBlock, std::size_t wid
   writeTagBytes(pages, block, byteInBlock, field);
 }
 
+namespace {
+
+// The library writes no offset byte: the length byte follows the precursor.
+bool withoutData(std::string_view element) {
+  return element.size() < 2 || element[1] == '\0';
+}
+
 int elementChangeStatus(ReplaceResult result) {
   return changed(result) ? 0 : kStatusValueOutOfRange;
+}
+
+}  // namespace
+
+int changeElement(TagPages& pages, RelativeOid oid, std::string_view element, int rangeStatus) {
+  if (withoutData(element)) return rangeStatus;
+  return elementChangeStatus(replaceElement(pages, oid, element));
+}
+
+int changeElementAt(TagPages& pages, ElementPosition position, std::string_view element) {
+  if (withoutData(element)) return kStatusValueOutOfRange;
+  return elementChangeStatus(replaceElementAt(pages, position, element));
 }
 
 std::optional<std::string_view> textArgument(const char* text, std::size_t maxLength) {

@@ -60,10 +60,16 @@ void storeFreshCrc(TagPages& pages);
 void writeTextField(TagPages& pages, int block, int byteInBlock, std::size_t width,
                     std::string_view text);
 
-// Status of a model-170 element change: 0 when the element was replaced or added, -15 when
-// the list could not take it (it would pass the end of the image, or no search would find the
-// added element); the image is unchanged then.
-int elementChangeStatus(ReplaceResult result);
+// A model-170 setter's change of the element of oid (replaced, or added when the list has
+// none): 0 when made. An element without data (length byte 0) is never written, since every
+// search that reaches it stops there and the elements after it would read as absent: it fails
+// with rangeStatus, the setter's status for a value it cannot store. A list that cannot take
+// the element (it would pass the end of the image, or no search would find the added element)
+// fails with -15. The image is unchanged on failure.
+int changeElement(TagPages& pages, RelativeOid oid, std::string_view element, int rangeStatus);
+// The same for whatever element lies at position, replaced without a search (the item
+// identifier at byte 0); both failures are -15.
+int changeElementAt(TagPages& pages, ElementPosition position, std::string_view element);
 
 // A setter's text argument, or nothing when it is null or longer than maxLength characters.
 // Reads at most maxLength + 1 characters of the caller's text.

@@ -48,9 +48,10 @@ int setItemId(TagPages& pages, std::string_view id) {
       writeTextField(pages, kPackedIdBlock, kPackedIdByte, kItemIdWidth, id);
       return 0;
     case FieldLayout::Elements:
-      // The identifier is the first element, whatever element lies there now: no search.
-      return elementChangeStatus(replaceElementAt(pages, ElementPosition{},
-                                                  encodeElement(RelativeOid::PrimaryItemId, id)));
+      // The identifier is the first element, whatever element lies there now: no search. The
+      // empty identifier would be an element without data and is refused.
+      return changeElementAt(pages, ElementPosition{},
+                             encodeElement(RelativeOid::PrimaryItemId, id));
   }
   return kStatusValueOutOfRange;
 }

@@ -12,7 +12,8 @@
 //
 // Since the number drops leading zeros, some pairs regroup when read back (parts 0 with part
 // 12 would read as 1 and 2); a setter refuses such a pair rather than store values that read
-// back as others.
+// back as others. The pair 0, 0 is the number 0, stored as one byte 0x00 (14 01 00), whose
+// text "0" reads back as 0 and 0.
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -89,7 +90,7 @@ int setElementPart(TagPages& pages, PartField field, int value) {
   std::string_view data = std::string_view(*element).substr(2);
   std::string text = decodeElementData(Compaction::Integer, RelativeOid::SetInformation, data);
   if (splitSetInformation(text) != set) return kStatusPartsOutOfRange;
-  return elementChangeStatus(replaceElement(pages, RelativeOid::SetInformation, *element));
+  return changeElement(pages, RelativeOid::SetInformation, *element, kStatusPartsOutOfRange);
 }
 
 int setPart(TagPages& pages, PartField field, int value) {

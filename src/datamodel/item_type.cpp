@@ -71,8 +71,8 @@ int setItemType(TagPages& pages, int type) {
     case FieldLayout::Elements: {
       auto code = mediaFormat(type);
       if (!code) return kStatusValueOutOfRange;
-      return elementChangeStatus(replaceElement(pages, RelativeOid::MediaFormat,
-                                                encodeElement(RelativeOid::MediaFormat, *code)));
+      return changeElement(pages, RelativeOid::MediaFormat,
+                           encodeElement(RelativeOid::MediaFormat, *code), kStatusValueOutOfRange);
     }
     case FieldLayout::BasicBlock:
       break;

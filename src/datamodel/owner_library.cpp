@@ -121,7 +121,7 @@ int setOwnerField(TagPages& pages, OwnerField field, const char* argument) {
   if (fieldLayout() == FieldLayout::Elements) {
     ByteString element =
         encodeElement(RelativeOid::OwnerInstitution, changedOwnerText(pages, field, *text));
-    return elementChangeStatus(replaceElement(pages, RelativeOid::OwnerInstitution, element));
+    return changeElement(pages, RelativeOid::OwnerInstitution, element, kStatusValueOutOfRange);
   }
   TagPages changed = pages;
   if (field == OwnerField::Country)

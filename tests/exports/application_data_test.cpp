@@ -297,10 +297,27 @@ TEST(ApplicationData, DataModel170SettersRefuseAndLeaveTheElementList) {
   EXPECT_EQ(bench.tag(0).blocks, tag.blocks);
 }
 
-TEST(ApplicationData, DataModel170GettersReadTheAreaAsTheyFindIt) {
-  const SimTag tag = withBytes(freshTag(kUid), 0, "31 03 4B 93 40 02 01 20 05 01 10");
-  TagBench bench({tag}, {}, modelIni(170));
-  for (int n = 1; n <= 5; ++n) EXPECT_EQ(getText(bench.lib, n), std::make_pair(0, std::string()));
+// Nor do the getters read element bytes as extension blocks: they refuse and leave the caller's
+// pointer alone.
+TEST(ApplicationData, DataModel170GettersRefuseAndLeaveThePointer) {
+  const char* const images[] = {
+      "31 03 4B 93 40 02 01 20 05 01 10",
+      // A media-format element whose data from byte 34 on look like an Ext2 block holding "AB".
+      "31 03 4B 93 40 02 01 28 05 01 10 67 1B 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 "
+      "20 20 20 20 06 02 00 07 41 42",
+  };
+  for (const char* image : images) {
+    TagBench bench({withBytes(freshTag(kUid), 0, image)}, {}, modelIni(170));
+    for (int n = 1; n <= 5; ++n) {
+      bench.restart();
+      char sentinel[] = "unchanged";
+      char* text = sentinel;
+      EXPECT_EQ(bench.lib.call<int>(getterName(n).c_str(), 0, &text), -99) << n << " " << image;
+      EXPECT_EQ(text, sentinel);
+      EXPECT_EQ(bench.records(), (std::vector<LogRecord>{info(getterName(n)), warning("-99")}));
+      EXPECT_EQ(bench.lastError(), -99);
+    }
+  }
 }
 
 // An Ext1 block written by other software whose length runs past the area: setting application

@@ -35,18 +35,29 @@ inline SimBlocks image(const std::string& hex, std::size_t offset = 0) {
   return put(blocks, offset, hex);
 }
 
-// The image as hex text, one blank between bytes, trailing 0 bytes left out.
-inline std::string hexOf(const SimBlocks& blocks) {
-  std::size_t used = blocks.size();
-  while (used > 0 && blocks[used - 1] == 0) --used;
+// The first count bytes of the image as hex text, one blank between bytes.
+inline std::string hexHead(const SimBlocks& blocks, std::size_t count) {
   std::string text;
-  for (std::size_t i = 0; i < used; ++i) {
+  for (std::size_t i = 0; i < count && i < blocks.size(); ++i) {
     char byte[4];
     std::snprintf(byte, sizeof byte, "%02X", blocks[i]);
     if (!text.empty()) text += ' ';
     text += byte;
   }
   return text;
+}
+
+// The image as hex text, one blank between bytes, trailing 0 bytes left out.
+inline std::string hexOf(const SimBlocks& blocks) {
+  std::size_t used = blocks.size();
+  while (used > 0 && blocks[used - 1] == 0) --used;
+  return hexHead(blocks, used);
+}
+
+// The image's bytes as far as the hex text list reaches ("14 01 00": three bytes), so that a 0
+// byte at its end counts.
+inline std::string hexAsFar(const SimBlocks& blocks, const std::string& list) {
+  return hexHead(blocks, (list.size() + 1) / 3);
 }
 
 // An image with a valid basic-block CRC.

@@ -238,6 +238,39 @@ TEST(Identity, Model170IdentifierReplacesWhateverElementComesFirst) {
   EXPECT_EQ(hexOf(bench.written()), "31 02 08 80 02 01 20 07 02 41 42");
 }
 
+struct IdCase {
+  const char* id;
+  const char* element;  // the identifier element written in place of "INIT"
+};
+
+void PrintTo(const IdCase& c, std::ostream* os) {
+  *os << "\"" << c.id << "\"";
+}
+
+class Model170Identifier : public testing::TestWithParam<IdCase> {};
+
+// Every identifier is written with data, so the elements after it stay within every search's
+// reach: the owner library, the check-out permission and the item kind still read, and a later
+// setter still finds its element.
+TEST_P(Model170Identifier, KeepsTheLaterElementsReadable) {
+  const IdCase& c = GetParam();
+  FieldBench bench(170, image(kOwnedList));
+  EXPECT_EQ(bench.set(kSetId, c.id), 0);
+  const std::string list = std::string(c.element) + " 02 01 A0 05 01 10 03 06 22 C1 E7 10 10 0F 00";
+  EXPECT_EQ(hexAsFar(bench.written(), list), list);
+  EXPECT_EQ(bench.text(kGetId), std::make_pair(0, std::string(c.id)));
+  EXPECT_EQ(bench.text(kGetCountry), std::make_pair(0, std::string("DK")));
+  EXPECT_EQ(bench.get("BibGetItemCheckOutAllowed"), 1);
+  EXPECT_EQ(bench.get("BibGetIsItemLabel"), 1);
+  EXPECT_EQ(bench.set(kSetInstitution, "DLC"), 0);
+  EXPECT_EQ(bench.text(kGetInstitution), std::make_pair(0, std::string("DLC")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Model170Identifier,
+                         testing::Values(IdCase{"0", "11 01 00"},      // the number 0 is one byte
+                                         IdCase{"00", "51 02 60 C0"},  // 7-bit keeps both zeros
+                                         IdCase{"7", "11 01 07"}, IdCase{"12345", "11 02 30 39"}));
+
 struct OwnerEdit {
   const char* start;
   const char* setter;
@@ -267,7 +300,10 @@ INSTANTIATE_TEST_SUITE_P(
                     OwnerEdit{kInitialList, kSetCountry, "DK", "DK", ""},             // DK-
                     OwnerEdit{kInitialList, kSetInstitution, "X", "", "X"},           // -X
                     OwnerEdit{kOwnedList, kSetCountry, "US", "US", "710100"},
-                    OwnerEdit{kOwnedList, kSetInstitution, "DLC", "DK", "DLC"}));
+                    OwnerEdit{kOwnedList, kSetInstitution, "DLC", "DK", "DLC"},
+                    // empty parts: the text "-" still has data (03 01 07)
+                    OwnerEdit{kInitialList, kSetCountry, "", "", ""},
+                    OwnerEdit{kOwnedList, kSetCountry, "", "", "710100"}));
 
 // A list of 107 bytes: its type-of-usage element carries 96 data bytes.
 SimBlocks fullList() {
@@ -316,6 +352,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"17 characters", 170, image(kOwnedList), kSetId, "ABCDEFGHIJKLMNOPQ"},
         RefusedCase{"3 characters", 170, image(kOwnedList), kSetCountry, "CZE"},
         RefusedCase{"12 characters", 170, image(kOwnedList), kSetInstitution, "123456789012"},
+        // an element without data would hide the owner library and the type of usage
+        RefusedCase{"empty identifier", 170, image(kOwnedList), kSetId, ""},
+        RefusedCase{"empty identifier", 170, image(kInitialList), kSetId, ""},
         // no content parameter to list an added element in
         RefusedCase{"blank image", 170, SimBlocks{}, kSetCountry, "DK"},
         // the longer identifier would push the list past byte 111

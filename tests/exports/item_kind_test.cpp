@@ -1,4 +1,5 @@
 // Check-out permission, item label and user card, under each data model.
+#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -138,7 +139,7 @@ void PrintTo(const TypeOfUsageCase& c, std::ostream* os) {
 
 class Model170Permission : public testing::TestWithParam<TypeOfUsageCase> {};
 
-// Only the low four bits of the value count; they become the type of usage.
+// The value 0 to 15 becomes the type of usage.
 TEST_P(Model170Permission, SetterWritesTheTypeOfUsageInPlace) {
   const TypeOfUsageCase& c = GetParam();
   FieldBench bench(170, typeOfUsage("10"));
@@ -148,12 +149,31 @@ TEST_P(Model170Permission, SetterWritesTheTypeOfUsageInPlace) {
   EXPECT_EQ(bench.get(kIsUserCard), c.readsUserCard);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, Model170Permission,
-    testing::Values(TypeOfUsageCase{1, "10", 1, 0}, TypeOfUsageCase{0, "00", 0, 0},
-                    TypeOfUsageCase{2, "20", 0, 0}, TypeOfUsageCase{8, "80", 0, 1},
-                    TypeOfUsageCase{17, "10", 1, 0}, TypeOfUsageCase{16, "00", 0, 0},
-                    TypeOfUsageCase{-1, "F0", 0, 0}));
+INSTANTIATE_TEST_SUITE_P(Table, Model170Permission,
+                         testing::Values(TypeOfUsageCase{1, "10", 1, 0},
+                                         TypeOfUsageCase{0, "00", 0, 0},
+                                         TypeOfUsageCase{2, "20", 0, 0},
+                                         TypeOfUsageCase{8, "80", 0, 1},
+                                         TypeOfUsageCase{15, "F0", 0, 0}));
+
+class Model170PermissionRefused : public testing::TestWithParam<int> {};
+
+// No type of usage: refused, not cut to its low four bits (-1, the "true" of many hosts, would
+// read as not allowed and as neither item label nor user card).
+TEST_P(Model170PermissionRefused, ValueOutside0To15ChangesNothing) {
+  const SimBlocks blocks = typeOfUsage("10");
+  FieldBench bench(170, blocks);
+  EXPECT_EQ(bench.set(kSetAllowed, GetParam()), -15);
+  EXPECT_EQ(bench.records(), (std::vector<LogRecord>{info(kSetAllowed), warning("-15")}));
+  EXPECT_EQ(bench.lastError(), -15);
+  EXPECT_EQ(hexOf(bench.written()), hexOf(blocks));
+  EXPECT_EQ(bench.get(kGetAllowed), 1);
+  EXPECT_EQ(bench.get(kIsItemLabel), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Model170PermissionRefused,
+                         testing::Values(-1, 16, 17, std::numeric_limits<int>::min(),
+                                         std::numeric_limits<int>::max()));
 
 TEST(CheckOutPermission, Model170SetterAddsAMissingTypeOfUsage) {
   FieldBench bench(170, image(kNoTypeOfUsage));

@@ -135,6 +135,58 @@ INSTANTIATE_TEST_SUITE_P(
         // no content parameter to list an added element in
         SetCase{"no list", 170, SimBlocks{}, kSetParts, 4, -15, SimBlocks{}}));
 
+// The set information placed before the type of usage: "INIT", a content parameter listing
+// OIDs 4 and 5, the element given, type of usage 1.
+std::string beforeTypeOfUsage(const std::string& element) {
+  return "31 03 4B 93 40 02 01 60 " + element + " 05 01 10";
+}
+
+struct ZeroCase {
+  const char* what;
+  std::string before;
+  const char* setter;
+  int value;
+  std::string after;
+  int parts;
+  int part;
+};
+
+void PrintTo(const ZeroCase& c, std::ostream* os) {
+  *os << c.what << " " << c.setter << " " << c.value;
+}
+
+class Model170ZeroParts : public testing::TestWithParam<ZeroCase> {};
+
+// A 0 is stored with data: the pair 0, 0 is the number 0 in one byte 0x00, which reads back as
+// 0 and 0, and the type of usage behind it is still found.
+TEST_P(Model170ZeroParts, StoredWithDataAndReadBack) {
+  const ZeroCase& c = GetParam();
+  FieldBench bench(170, image(c.before));
+  EXPECT_EQ(bench.set(c.setter, c.value), 0);
+  EXPECT_EQ(hexAsFar(bench.written(), c.after), c.after);
+  EXPECT_EQ(bench.get(kGetParts), c.parts);
+  EXPECT_EQ(bench.get(kGetPart), c.part);
+  EXPECT_EQ(bench.get("BibGetItemCheckOutAllowed"), 1);
+  EXPECT_EQ(bench.get("BibGetIsItemLabel"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Model170ZeroParts,
+    testing::Values(
+        ZeroCase{"4 of 0", beforeTypeOfUsage("14 01 28"), kSetParts, 0,
+                 beforeTypeOfUsage("14 01 00"), 0, 0},
+        ZeroCase{"0 of 1", beforeTypeOfUsage("14 01 01"), kSetPart, 0,
+                 beforeTypeOfUsage("14 01 00"), 0, 0},
+        ZeroCase{"3 of 1", beforeTypeOfUsage("14 01 1F"), kSetPart, 0,
+                 beforeTypeOfUsage("14 01 1E"), 3, 0},
+        // an element without data, as other software may write it, is mended in its place
+        ZeroCase{"no data", beforeTypeOfUsage("14 00"), kSetParts, 0, beforeTypeOfUsage("14 01 00"),
+                 0, 0},
+        ZeroCase{"no data", beforeTypeOfUsage("14 00"), kSetPart, 2, beforeTypeOfUsage("14 01 02"),
+                 0, 2},
+        ZeroCase{"added", "31 03 4B 93 40 02 01 20 05 01 10", kSetPart, 0,
+                 "31 03 4B 93 40 02 01 60 05 01 10 14 01 00 00", 0, 0}));
+
 TEST(Parts, Model170PairsRoundTripThroughTheTag) {
   FieldBench bench(170, setInformation(""));
   EXPECT_EQ(bench.set(kSetParts, 12), 0);

@@ -55,7 +55,7 @@ std::string decode(Compaction scheme, std::string_view data) {
 TEST(Compaction, WorkedValues) {
   const CodecRow rows[] = {
       {Compaction::Integer, "12345", "30 39", "12345"},
-      {Compaction::Integer, "0", "", "0"},
+      {Compaction::Integer, "0", "00", "0"},  // one byte: no element without data
       {Compaction::Integer, "256", "01 00", "256"},
       {Compaction::Integer, "2147483648", "80 00 00 00", "2147483648"},
       {Compaction::Integer, "4294967296", "01 00 00 00 00", "4294967296"},
@@ -96,6 +96,7 @@ TEST(Compaction, DecodersTakeEveryByte) {
       {Compaction::Integer, "", "FF FF FF FF FF FF FF FF", "18446744073709551615"},
       {Compaction::Integer, "", "01 00 00 00 00 00 00 00 00", "18446744073709551616"},
       {Compaction::Integer, "", "00 00 2A", "42"},
+      {Compaction::Integer, "", "", "0"},  // no data, as other systems may write 0
       {Compaction::OctetString, "", "41 42 00 43", "AB"},
       {Compaction::OctetString, "", "", ""},
       {Compaction::SixBit, "", "00", "@"},  // two bits left over are no code
