@@ -67,7 +67,8 @@ LUMITAG_API int LUMITAG_CALL BibSwitchOffRF(void);
 /* Returns the number of tags found (0 to 32), or a negative status. */
 LUMITAG_API int LUMITAG_CALL BibInventory(void);
 LUMITAG_API int LUMITAG_CALL BibReadUsedPages(int trp);
-/* -1 when WriteAttempts is below 1; a raw reader code when every attempt failed. */
+/* -1 when WriteAttempts is below 1; a raw reader code when every attempt failed; -9, with
+   nothing sent, while the record holds no successful BibReadUsedPages of its tag. */
 LUMITAG_API int LUMITAG_CALL BibWriteChangedPages(int trp);
 LUMITAG_API int LUMITAG_CALL BibGetTransponderUID(int trp, char** uid);
 /* Writes the tag's memory image into the log. */

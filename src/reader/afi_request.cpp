@@ -18,6 +18,10 @@ int requestSystemInformation(int trp) {
   kit::ReaderModule& reader = state().readerModule;
   setRequestUid(reader, serialNumberOf(trp));
   setIsoCommand(reader, IsoCommand::GetSystemInformation);
+  // Addressed whatever an earlier request left: a request that is not addressed is answered by
+  // whichever tag is in the field. The byte is the block read's (0x09), the mode this request
+  // carried after every inventory, so its traffic stays as it was.
+  setAddressedReadMode(reader);
   return reader.sendReaderCommand(kit::ControlByte::ISOCmd);
 }
 

@@ -7,9 +7,9 @@
 
 namespace lumitag {
 
-// Sends get system information to tag trp (a record of the tag table). The mode byte is the
-// one the previous ISO request left: after any read or write of the library, addressed. The
-// answer's AFI lands in ISO-table entry trp. Returns the reader status or a kit error code.
+// Sends get system information to tag trp (a record of the tag table), addressed (mode byte
+// 0x09). The answer's AFI lands in ISO-table entry trp. Returns the reader status or a kit
+// error code.
 int requestSystemInformation(int trp);
 
 // The AFI that ISO-table entry trp holds (0 when the kit delivers none).

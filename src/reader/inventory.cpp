@@ -20,7 +20,8 @@ namespace {
 constexpr const char* kRfFlag = "03 10 01 01 01 00 00";  // 1 = RF field on
 constexpr std::uint32_t kClearAllEntries = 0xFFFF0000;
 
-enum class AttemptEnd { Done, Repeat, RfFailed };
+// Failed: the reader did not carry out a step of the attempt; the inventory ends with -9.
+enum class AttemptEnd { Done, Repeat, Failed };
 
 // Appends the records of the tags the inventory response stored and reads their blocks; false
 // when some tag failed the CRC test (only tested when checkCrc is set).
@@ -37,7 +38,9 @@ bool collectTags(kit::ReaderModule& reader, bool checkCrc) {
     reader.isoTableGetHex(i, kit::kIsoTableKind, kit::IsoItem::Uid, uid);
     LT_LOG_INFO(textf("Serial number of %d. tag = %s", i, uid.c_str()));
     table.push_back(TagRecord{.serialNumber = uid});
-    BibReadUsedPages(i);  // a failed read leaves the record zeroed and reports itself
+    // A failed read reports itself and leaves the record zeroed and unread, so that it cannot
+    // be written back.
+    BibReadUsedPages(i);
     // Every tag is tested, also after one has failed, so each leaves its CRC record.
     if (checkCrc) allPassed = isTagCrcValid(i) && allPassed;
   }
@@ -48,14 +51,20 @@ AttemptEnd runAttempt(int attempt, bool checkCrc) {
   LT_LOG_INFO(textf("Inventory attempt #%d", attempt));
   kit::ReaderModule& reader = state().readerModule;
   reader.paramSetByte(kRfFlag, 1);
-  if (reader.sendReaderCommand(kit::ControlByte::RFOnOff) < 0) return AttemptEnd::RfFailed;
+  if (reader.sendReaderCommand(kit::ControlByte::RFOnOff) < 0) return AttemptEnd::Failed;
   setIsoCommand(reader, IsoCommand::Inventory);
   clearModeByte(reader);
-  // A reset the reader does not confirm ends the inventory with the table as it stands.
-  if (reader.sendReaderCommand(kit::ControlByte::RFReset) != 0) return AttemptEnd::Done;
+  // A reset the reader does not confirm takes no inventory: the table stays as it stands, and
+  // the caller learns that it is not fresh.
+  if (reader.sendReaderCommand(kit::ControlByte::RFReset) != 0) return AttemptEnd::Failed;
   reader.isoTableClear(kit::kIsoTableKind, kClearAllEntries);
-  // No tag answering, or a failed request, leaves the ISO table empty: an empty inventory.
-  reader.sendReaderCommand(kit::ControlByte::ISOCmd);
+  // A request that failed below the library tells nothing about the field, and the ISO table it
+  // cleared no longer matches the records: the table goes. A reader status (no tag answered)
+  // is an answer about the field: whatever tags the ISO table then holds are the inventory.
+  if (reader.sendReaderCommand(kit::ControlByte::ISOCmd) < 0) {
+    state().tagTable.clear();
+    return AttemptEnd::Failed;
+  }
   return collectTags(reader, checkCrc) ? AttemptEnd::Done : AttemptEnd::Repeat;
 }
 
@@ -78,7 +87,7 @@ extern "C" LUMITAG_API int LUMITAG_CALL BibInventory(void) {
     AttemptEnd end = AttemptEnd::Done;
     do {
       end = lumitag::runAttempt(++attempt, checkCrc);
-      if (end == AttemptEnd::RfFailed) return f.fail(-9);
+      if (end == AttemptEnd::Failed) return f.fail(-9);
     } while (end == AttemptEnd::Repeat && attempt < attempts);
     const int count = static_cast<int>(lumitag::state().tagTable.size());
     f.info(lumitag::textf("Inventory = %d", count));

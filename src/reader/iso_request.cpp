@@ -21,6 +21,12 @@ void setReadOption(kit::ReaderModule& reader) {
   reader.paramSetByte(iso_param::kReadOption, 1);
 }
 
+void setAddressedReadMode(kit::ReaderModule& reader) {
+  clearModeByte(reader);
+  setAddressed(reader);
+  setReadOption(reader);
+}
+
 void setRequestUid(kit::ReaderModule& reader, const std::string& serialNumber) {
   reader.paramSetHex(iso_param::kUid, serialNumber);
 }

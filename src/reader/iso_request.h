@@ -40,8 +40,10 @@ void setIsoCommand(kit::ReaderModule& reader, IsoCommand command);
 void clearModeByte(kit::ReaderModule& reader);
 // Sets the addressing bits to "addressed", leaving the other mode bits as they are.
 void setAddressed(kit::ReaderModule& reader);
-// Sets mode bit 3, which only the block read uses.
+// Sets mode bit 3, the option of the block read.
 void setReadOption(kit::ReaderModule& reader);
+// The whole mode byte of the block read, 0x09: mode 0, addressed, bit 3 set.
+void setAddressedReadMode(kit::ReaderModule& reader);
 // The UID of an addressed request, as the tag record's serial number text.
 void setRequestUid(kit::ReaderModule& reader, const std::string& serialNumber);
 void setFirstBlock(kit::ReaderModule& reader, std::uint8_t block);

@@ -42,9 +42,7 @@ extern "C" LUMITAG_API int LUMITAG_CALL BibReadUsedPages(int trp) {
     kit::ReaderModule& reader = state().readerModule;
     TagRecord& record = tagRecord(trp);
     setIsoCommand(reader, IsoCommand::ReadMultipleBlocks);
-    clearModeByte(reader);
-    setAddressed(reader);
-    setReadOption(reader);
+    setAddressedReadMode(reader);
     setRequestUid(reader, record.serialNumber);
     setFirstBlock(reader, 0);
     setBlockCount(reader, kBlocksToRead);
@@ -56,6 +54,7 @@ extern "C" LUMITAG_API int LUMITAG_CALL BibReadUsedPages(int trp) {
     if (status > 0) return f.fail(status);
     copyReadBlocks(reader, trp, record.pages);
     record.extensionLength = record.pages[kExtensionLengthByte];
+    record.pagesRead = true;
     return f.ok();
   });
 }

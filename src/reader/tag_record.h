@@ -21,6 +21,10 @@ struct TagRecord {
   TagPages pages{};
   // Copy of pages byte 34 (length of the first extension block), taken when the blocks are read.
   std::int32_t extensionLength = 0;
+  // Whether pages hold a successful block read of this tag. A record starts without one (its
+  // pages are zeros, not the tag's), and writing such an image back would overwrite the whole
+  // tag with it; a failed re-read leaves the image, and so this mark, as they were.
+  bool pagesRead = false;
 };
 
 // Position = tag index `trp`; the same position addresses the reader's ISO-table entry of the

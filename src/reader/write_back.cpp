@@ -14,6 +14,8 @@ namespace {
 
 // writeAttempts below 1: the write-back is not attempted.
 constexpr int kNotAttempted = -1;
+// The record's image is not a read of its tag: writing it would overwrite the whole tag.
+constexpr int kStatusImageNotRead = -9;
 
 void prepareWriteRequest(kit::ReaderModule& reader, int trp, const TagRecord& record) {
   setRequestUid(reader, record.serialNumber);
@@ -50,8 +52,12 @@ extern "C" LUMITAG_API int LUMITAG_CALL BibWriteChangedPages(int trp) {
   static constexpr lumitag::ExportSpec kSpec{"BibWriteChangedPages", lumitag::kFrameTag};
   return lumitag::runExport(kSpec, trp, [trp](lumitag::ExportFrame& f) {
     using namespace lumitag;
+    const TagRecord& record = tagRecord(trp);
+    // An image that holds no read of the tag would replace all of the tag's data: refused
+    // before anything is prepared or sent.
+    if (!record.pagesRead) return f.fail(kStatusImageNotRead);
     kit::ReaderModule& reader = state().readerModule;
-    prepareWriteRequest(reader, trp, tagRecord(trp));
+    prepareWriteRequest(reader, trp, record);
     const int attempts = state().config.writeAttempts;
     // The two failures of the write-back are handed back as they are, without a record and
     // without touching lastError: hosts tell them apart by the returned value alone.

@@ -46,6 +46,59 @@ TEST(AfiCommands, SecondTagIsAddressedByItsOwnUid) {
   EXPECT_EQ(countRecord(bench.records(), info("BibSetAFI status (trp=1): 0x0 (0)")), 1u);
 }
 
+// The UID text as the protocol trace shows it: "E0 04 01 ...".
+std::string traceBytes(const std::string& uid) {
+  std::string text;
+  for (std::size_t i = 0; i < uid.size(); i += 2) {
+    if (!text.empty()) text += ' ';
+    text += uid.substr(i, 2);
+  }
+  return text;
+}
+
+// After an inventory that failed at the RF reset the table still names the tags of the one
+// before. Each AFI request addresses the tag of the record asked, with the mode it has after
+// every inventory (the inventory's own mode is not addressed): no other tag answers for it.
+TEST(AfiCommands, RequestsAddressTheirTagAfterAFailedRfReset) {
+  struct Case {
+    const char* what;
+    bool askedTagPresent;
+    int readStatus;
+    int checkedOut;
+  };
+  const Case cases[] = {
+      {"both tags in the field", true, 0, 0},
+      {"the tag asked for gone", false, 1, -11},
+  };
+  const std::string uid = "E004013012345678";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SimTag other = freshTag();
+    other.afi = 0xC2;  // checked out, unlike the tag asked for
+    TagBench bench({other, freshTag(uid)});
+    unsigned char afi = 0;
+    ASSERT_EQ(bench.lib.call<int>("BibGetAFI", 1, &afi), 0);  // the reader now holds 0x07
+    FieldBuilder field = FieldBuilder::parse(bench.lib.fieldText());
+    field.tags.back().present = c.askedTagPresent;
+    field.fault("69", 0x01, 1);
+    writeFile(bench.lib.fieldPath(), field.json());
+    ASSERT_EQ(bench.lib.call<int>("BibInventory"), -9);
+    const std::size_t traced = bench.lib.protocolTrace().size();
+
+    afi = 0;
+    EXPECT_EQ(bench.lib.call<int>("BibGetAFI", 1, &afi), c.readStatus);
+    EXPECT_EQ(afi, 0x07);
+    EXPECT_EQ(bench.lib.call<int>("BibGetItemCheckedOut", 1), c.checkedOut);
+    EXPECT_EQ(bench.lib.call<int>("BibSetAFI", 1, 0x99), c.readStatus);
+
+    EXPECT_EQ(bench.tag(0).afi, 0xC2);
+    EXPECT_EQ(bench.tag(1).afi, c.askedTagPresent ? 0x99 : 0x07);
+    const std::string sent = bench.lib.protocolTrace().substr(traced);
+    EXPECT_EQ(countOf(sent, " send 0xB0: 2B 09 " + traceBytes(uid) + "\n"), 2u);
+    EXPECT_EQ(countOf(sent, " send 0xB0: 27 01 " + traceBytes(uid) + " 99\n"), 1u);
+  }
+}
+
 // A positive reader status is handed back, not failed; only a failing kit is -9.
 struct SendCase {
   const char* name;

@@ -145,48 +145,77 @@ TEST(Inventory, RepeatsOnlyWhileSomeTagFailsTheCrcTest) {
   }
 }
 
-TEST(Inventory, AResetTheReaderDoesNotConfirmKeepsThePreviousTable) {
-  for (int reset : {0x01, -4030}) {
-    SCOPED_TRACE(reset);
+// A field switched on or reset without the reader's confirmation gives no inventory: the
+// table of the one before stays, and the caller is told that it is not fresh.
+TEST(Inventory, AFieldStepTheReaderDoesNotConfirmGivesMinus9AndKeepsTheTable) {
+  struct Case {
+    const char* what;
+    const char* command;
+    int result;
+  };
+  const Case cases[] = {
+      {"RF on: kit failure", "6A", -4030},
+      {"RF reset: kit failure", "69", -4030},
+      {"RF reset: reader status", "69", 0x01},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     LoadedLibrary lib("", FieldBuilder().tag(itemLabel(kUidA)).tag(itemLabel(kUidB)).json());
     ASSERT_EQ(lib.call<int>("BibOpenReader"), 0);
     ASSERT_EQ(lib.call<int>("BibInventory"), 2);
     // The table must not follow the field now: only the first tag is left.
-    changeField(lib, [reset](FieldBuilder& f) {
+    changeField(lib, [&c](FieldBuilder& f) {
       f.tags.pop_back();
-      f.fault("69", reset, 1);
+      f.fault(c.command, c.result, 1);
     });
     const std::size_t before = lib.logSize();
 
-    EXPECT_EQ(lib.call<int>("BibInventory"), 2);
+    EXPECT_EQ(lib.call<int>("BibInventory"), -9);
 
-    const std::vector<LogRecord> expected = {info("BibInventory"), info("InventoryAttempts = 1"),
-                                             info("Inventory attempt #1"), info("Inventory = 2")};
+    const std::vector<LogRecord> expected = {info("BibInventory"),
+                                             info("InventoryAttempts = 1"),
+                                             info("Inventory attempt #1"),
+                                             {"WARNING", "-9"}};
     EXPECT_EQ(lib.logRecordsFrom(before), expected);
+    EXPECT_EQ(lib.result().lastError, -9);
     EXPECT_EQ(uidOf(lib, 1), kUidB);
-    EXPECT_EQ(lib.result().lastError, 0);  // not a failure
+    EXPECT_EQ(dumpRecord(lib, 1), dumpOf(1, itemLabel(kUidB).blocks));
   }
 }
 
-TEST(Inventory, RfOnFailingGivesMinus9AndKeepsTheTable) {
-  LoadedLibrary lib("", FieldBuilder().tag(itemLabel(kUidA)).tag(itemLabel(kUidB)).json());
-  ASSERT_EQ(lib.call<int>("BibOpenReader"), 0);
-  ASSERT_EQ(lib.call<int>("BibInventory"), 2);
-  changeField(lib, [](FieldBuilder& f) {
-    f.tags.pop_back();
-    f.fault("6A", -4030, 1);
-  });
-  const std::size_t before = lib.logSize();
+// A failing inventory request says nothing about the field, so the table of the inventory
+// before is dropped and the caller is told; a reader status is an answer about the field (no
+// tag answered) and gives the inventory it describes.
+TEST(Inventory, AFailingInventoryRequestEmptiesTheTableWithMinus9) {
+  struct Case {
+    const char* what;
+    int result;
+    int expected;
+    std::vector<LogRecord> records;  // after "Inventory attempt #1"
+  };
+  const Case cases[] = {
+      {"kit failure", -4030, -9, {{"WARNING", "-9"}}},
+      {"reader status: no tag", 0x01, 0, {info("Detected 0 tags"), info("Inventory = 0")}},
+      {"reader status: RF warning", 0x84, 0, {info("Detected 0 tags"), info("Inventory = 0")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LoadedLibrary lib("", FieldBuilder().tag(itemLabel(kUidA)).tag(itemLabel(kUidB)).json());
+    ASSERT_EQ(lib.call<int>("BibOpenReader"), 0);
+    ASSERT_EQ(lib.call<int>("BibInventory"), 2);
+    changeField(lib, [&c](FieldBuilder& f) { f.fault("B0:01", c.result, 1); });
+    const std::size_t before = lib.logSize();
 
-  EXPECT_EQ(lib.call<int>("BibInventory"), -9);
+    EXPECT_EQ(lib.call<int>("BibInventory"), c.expected);
 
-  const std::vector<LogRecord> expected = {info("BibInventory"),
-                                           info("InventoryAttempts = 1"),
-                                           info("Inventory attempt #1"),
-                                           {"WARNING", "-9"}};
-  EXPECT_EQ(lib.logRecordsFrom(before), expected);
-  EXPECT_EQ(lib.result().lastError, -9);
-  EXPECT_EQ(uidOf(lib, 1), kUidB);
+    std::vector<LogRecord> expected = {info("BibInventory"), info("InventoryAttempts = 1"),
+                                       info("Inventory attempt #1")};
+    expected.insert(expected.end(), c.records.begin(), c.records.end());
+    EXPECT_EQ(lib.logRecordsFrom(before), expected);
+    EXPECT_EQ(lib.result().lastError, c.expected);
+    EXPECT_EQ(lib.call<int>("BibReadUsedPages", 0), -14);  // no record left
+    EXPECT_EQ(lib.call<int>("BibInventory"), 2);           // the field itself is unchanged
+  }
 }
 
 TEST(Inventory, WithoutAConnectionNothingIsSent) {

@@ -120,6 +120,98 @@ TEST(WriteChangedPages, SendsUntilTheTagConfirmsWithinWriteAttempts) {
   }
 }
 
+// Write requests that reached the reader.
+std::size_t writesSent(const LoadedLibrary& lib) {
+  return countOf(lib.protocolTrace(), " send 0xB0: 24 ");
+}
+
+void openWithInventory(const LoadedLibrary& lib, int tags) {
+  EXPECT_EQ(lib.call<int>("BibOpenReader"), 0);
+  EXPECT_EQ(lib.call<int>("BibInventory"), tags);
+}
+
+// The image of a tag whose block read failed inside the inventory holds zeros and whatever
+// the host then set, not the tag's blocks: written back, it would replace everything on the
+// tag. It is refused, with nothing sent, until a read of the tag succeeds.
+TEST(WriteChangedPages, AnImageThatHoldsNoReadOfItsTagIsNotWritten) {
+  using Edit = int (*)(const LoadedLibrary&);
+  struct Case {
+    const char* what;
+    int readResult;  // of the block read inside the inventory
+    Edit edit;       // what the host does to the image before the write-back
+  };
+  const Edit setItemId = [](const LoadedLibrary& lib) {
+    return lib.call<int>("BibSetItemID", 0, "NEW");
+  };
+  const Edit initLabel = [](const LoadedLibrary& lib) {
+    return lib.call<int>("BibInitItemLabel", 0);
+  };
+  const Case cases[] = {
+      {"kit failure, new item identifier", kKitFailure, setItemId},
+      {"no tag answered, new item identifier", kNoTag, setItemId},
+      {"read error, new item identifier", kTagError, setItemId},
+      {"kit failure, fresh item label", kKitFailure, initLabel},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FieldBuilder field;
+    field.tag(itemLabel(kUid)).fault("B0:23", c.readResult, 1);
+    LoadedLibrary lib("", field.json());
+    openWithInventory(lib, 1);
+    EXPECT_EQ(c.edit(lib), 0);
+    const std::size_t before = lib.logSize();
+
+    EXPECT_EQ(lib.call<int>("BibWriteChangedPages", 0), -9);
+
+    const std::vector<LogRecord> expected = {info("BibWriteChangedPages"), {"WARNING", "-9"}};
+    EXPECT_EQ(lib.logRecordsFrom(before), expected);
+    EXPECT_EQ(lib.result().lastError, -9);
+    EXPECT_EQ(writesSent(lib), 0u);
+    EXPECT_EQ(FieldBuilder::parse(lib.fieldText()).tagByUid(kUid).blocks, itemLabel(kUid).blocks);
+
+    // A read that succeeds makes the record writable: the change lands on the tag's own data.
+    EXPECT_EQ(lib.call<int>("BibReadUsedPages", 0), 0);
+    EXPECT_EQ(lib.call<int>("BibSetItemID", 0, "NEW"), 0);
+    EXPECT_EQ(lib.call<int>("BibWriteChangedPages", 0), 0);
+    EXPECT_EQ(FieldBuilder::parse(lib.fieldText()).tagByUid(kUid).blocks,
+              itemLabel(kUid, "NEW").blocks);
+  }
+}
+
+// A re-read that fails leaves the image as the successful read and the setters made it, so
+// it stays writable.
+TEST(WriteChangedPages, AFailedRereadKeepsTheImageWritable) {
+  for (int readResult : {kKitFailure, kNoTag, kTagError}) {
+    SCOPED_TRACE(readResult);
+    LoadedLibrary lib("", FieldBuilder().tag(itemLabel(kUid)).json());
+    openWithInventory(lib, 1);
+    EXPECT_EQ(lib.call<int>("BibSetItemID", 0, "NEW"), 0);
+    FieldBuilder field = FieldBuilder::parse(lib.fieldText());
+    field.fault("B0:23", readResult, 1);
+    writeFile(lib.fieldPath(), field.json());
+    EXPECT_NE(lib.call<int>("BibReadUsedPages", 0), 0);
+
+    EXPECT_EQ(lib.call<int>("BibWriteChangedPages", 0), 0);
+
+    EXPECT_EQ(FieldBuilder::parse(lib.fieldText()).tagByUid(kUid).blocks,
+              itemLabel(kUid, "NEW").blocks);
+  }
+}
+
+// Every inventory makes new records, each writable only by its own read in that inventory.
+TEST(WriteChangedPages, EachInventoryRecordIsWritableByItsOwnRead) {
+  LoadedLibrary lib("", FieldBuilder().tag(itemLabel(kUid)).tag(itemLabel(kOtherUid)).json());
+  openWithInventory(lib, 2);
+  FieldBuilder field = FieldBuilder::parse(lib.fieldText());
+  field.fault("B0:23", kKitFailure, 1);  // the read of the first tag
+  writeFile(lib.fieldPath(), field.json());
+  ASSERT_EQ(lib.call<int>("BibInventory"), 2);
+
+  EXPECT_EQ(lib.call<int>("BibWriteChangedPages", 0), -9);
+  EXPECT_EQ(lib.call<int>("BibWriteChangedPages", 1), 0);
+  EXPECT_EQ(writesSent(lib), 1u);
+}
+
 TEST(WriteChangedPages, AnIndexOutsideTheTableSendsNothing) {
   LoadedLibrary lib("", FieldBuilder().tag(itemLabel(kUid)).json());
   ASSERT_EQ(lib.call<int>("BibOpenReader"), 0);

@@ -74,6 +74,8 @@ class LoadedLibrary {
   std::size_t logSize() const { return logRecords().size(); }
   // Raw bytes of one log file.
   std::string rawLog(const std::string& name = "Lumitag.log") const;
+  // The reader's protocol trace: every request and answer, one line each.
+  std::string protocolTrace() const { return rawLog("Lumitag-protocol.log"); }
 
  private:
   std::filesystem::path dir_;
@@ -83,6 +85,9 @@ class LoadedLibrary {
 
 // Parses log text into records; a line that does not start a record continues the one before.
 std::vector<LogRecord> parseLog(const std::string& text);
+
+// How often part occurs in text.
+std::size_t countOf(const std::string& text, const std::string& part);
 
 std::string readFile(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, const std::string& text);
