@@ -1,5 +1,7 @@
 #include "sim/field_file.h"
 
+#include <unistd.h>
+
 #include <fstream>
 #include <stdexcept>
 
@@ -10,10 +12,52 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+// Deepest nesting of lists and objects a field file may have. The simulation's own keys go four
+// levels deep; the bound leaves room for anything an author keeps beside them, and keeps every
+// walk over the tree (copying, writing) far from the end of the stack.
+constexpr int kMaxNesting = 64;
+
+// Containers down to this depth (the top object is depth 0, a tag's passwords depth 3) are
+// written one entry per line; deeper ones on one line.
+constexpr int kLaidOutDepth = 3;
+
 class FieldError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// The parser itself keeps its place on the heap, but the tree it builds is walked recursively
+// afterwards: refuse deep nesting while reading, before the tree exists.
+Json parseBounded(const std::string& text) {
+  return Json::parse(text, [](int depth, Json::parse_event_t event, Json&) {
+    const bool opens =
+        event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
+    if (opens && depth >= kMaxNesting) {
+      throw FieldError("nested deeper than " + std::to_string(kMaxNesting) + " levels");
+    }
+    return true;
+  });
+}
+
+// Writes value as dump(2) lays it out down to kLaidOutDepth, and anything deeper on one line:
+// a value the simulation does not know is then written back at the size it was read, where
+// indenting every level again would make the file grow with the square of its depth.
+void layOut(const Json& value, int depth, std::string& out) {
+  if (!value.is_structured() || value.empty() || depth > kLaidOutDepth) {
+    out += value.dump();
+    return;
+  }
+  const bool object = value.is_object();
+  const std::string indent(static_cast<std::size_t>(2 * (depth + 1)), ' ');
+  out += object ? "{\n" : "[\n";
+  for (auto it = value.begin(); it != value.end(); ++it) {
+    if (it != value.begin()) out += ",\n";
+    out += indent;
+    if (object) out += Json(it.key()).dump() + ": ";
+    layOut(*it, depth + 1, out);
+  }
+  out += "\n" + std::string(static_cast<std::size_t>(2 * depth), ' ') + (object ? "}" : "]");
+}
 
 template <std::size_t N>
 std::array<std::uint8_t, N> hexBytes(const Json& value, const std::string& where) {
@@ -153,7 +197,7 @@ Json tagJson(const TagState& tag, Json j) {
 
 std::optional<Field> parseField(const std::string& text, std::string& error) {
   try {
-    return parseRoot(Json::parse(text));
+    return parseRoot(parseBounded(text));
   } catch (const FieldError& e) {
     error = e.what();
   } catch (const nlohmann::json::exception& e) {
@@ -184,13 +228,20 @@ std::string serializeField(const Field& field) {
     tags.push_back(tagJson(field.tags[i].state(), sourceEntry(field.source, "tags", i)));
   }
   j["tags"] = std::move(tags);
-  return j.dump(2) + "\n";
+  std::string text;
+  layOut(j, 0, text);
+  return text + "\n";
+}
+
+std::filesystem::path temporaryPathFor(const std::filesystem::path& path) {
+  std::filesystem::path temporary = path;
+  temporary += "." + std::to_string(::getpid()) + ".tmp";
+  return temporary;
 }
 
 bool writeFileAtomically(const std::filesystem::path& path, const std::string& text,
                          std::string& error) {
-  std::filesystem::path temporary = path;
-  temporary += ".tmp";
+  const std::filesystem::path temporary = temporaryPathFor(path);
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     out << text;

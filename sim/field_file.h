@@ -23,7 +23,9 @@
 //   }
 //
 // Every key but a tag's "uid" may be left out (the values shown are the defaults). Keys the
-// simulation does not know are kept, at every level, when the file is written back.
+// simulation does not know are kept, at every level, when the file is written back; a list or
+// object nested deeper than a tag's "passwords" is written on one line. A file nested deeper
+// than 64 levels is malformed.
 #pragma once
 
 #include <filesystem>
@@ -37,6 +39,10 @@ namespace lumisim {
 // The field the text describes, or nothing with error saying what is wrong where.
 std::optional<Field> parseField(const std::string& text, std::string& error);
 std::string serializeField(const Field& field);
+
+// The new file beside path that writeFileAtomically writes first: its name holds the process
+// id, so that processes sharing one field file never write into each other's temporary file.
+std::filesystem::path temporaryPathFor(const std::filesystem::path& path);
 
 // Writes text to a new file beside path and renames it over path, so that a reader of path
 // sees either the old or the new content, never a part. false (and error) when that failed.

@@ -134,6 +134,7 @@ Reply SimulatedReader::customCommand(std::span<const std::uint8_t> request) {
 Reply SimulatedReader::customOnTag(std::uint8_t command, std::uint8_t mode, SimTag& tag,
                                    std::span<const std::uint8_t> rest) {
   const Uid& uid = tag.state().uid;
+  const bool addressed = (mode & kAddressingBits) == kAddressed;
   switch (command) {
     case 0xA2:
       return reply(tag.setEas());
@@ -153,10 +154,11 @@ Reply SimulatedReader::customOnTag(std::uint8_t command, std::uint8_t mode, SimT
       // then refuses the password, since it handed out no random number either.
       auto random = randoms_.find(uid);
       RandomNumber r = random == randoms_.end() ? RandomNumber{} : random->second;
-      return reply(tag.setPassword(rest[0], xorWithRandom(passwordAt(rest.subspan(1)), r)));
+      return reply(
+          tag.setPassword(rest[0], xorWithRandom(passwordAt(rest.subspan(1)), r), addressed));
     }
     case 0xB4:
-      return reply(tag.writePassword(rest[0], passwordAt(rest.subspan(1))));
+      return reply(tag.writePassword(rest[0], passwordAt(rest.subspan(1)), addressed));
     default:  // 0xB9
       return reply(tag.destroy());
   }

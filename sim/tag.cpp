@@ -112,7 +112,8 @@ bool* SimTag::presentedOf(std::uint8_t id) {
   return nullptr;
 }
 
-TagAnswer SimTag::setPassword(std::uint8_t id, const Password& onAir) {
+TagAnswer SimTag::setPassword(std::uint8_t id, const Password& onAir, bool addressed) {
+  if (!addressed) return TagAnswer::fail(TagError::OptionNotSupported);
   Password* stored = passwordOf(id);
   bool* presented = presentedOf(id);
   if (stored == nullptr || presented == nullptr) return TagAnswer::fail(TagError::NotSupported);
@@ -126,12 +127,15 @@ TagAnswer SimTag::setPassword(std::uint8_t id, const Password& onAir) {
   return TagAnswer::done();
 }
 
-TagAnswer SimTag::writePassword(std::uint8_t id, const Password& password) {
+TagAnswer SimTag::writePassword(std::uint8_t id, const Password& password, bool addressed) {
+  if (!addressed) return TagAnswer::fail(TagError::OptionNotSupported);
   Password* stored = passwordOf(id);
-  const bool* presented = presentedOf(id);
+  bool* presented = presentedOf(id);
   if (stored == nullptr || presented == nullptr) return TagAnswer::fail(TagError::NotSupported);
   if (!*presented) return TagAnswer::fail(TagError::Unknown);
   *stored = password;
+  // What was presented was the old password; the new one opens nothing until it is presented.
+  *presented = false;
   return TagAnswer::done({}, true);
 }
 

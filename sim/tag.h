@@ -29,6 +29,7 @@ enum class PasswordId : std::uint8_t { Destroy = 0x08, EasAfi = 0x10 };
 // Error codes of a tag's error answer (ISO/IEC 15693-3).
 enum class TagError : std::uint8_t {
   NotSupported = 0x01,
+  OptionNotSupported = 0x03,
   Unknown = 0x0F,
   BlockUnavailable = 0x10,
 };
@@ -101,9 +102,11 @@ class SimTag {
   TagAnswer easAlarm() const;
   TagAnswer passwordProtect(bool afi);
   TagAnswer getRandomNumber(RandomNumber random);
-  // password as it came over the air (XORed with the random number).
-  TagAnswer setPassword(std::uint8_t id, const Password& onAir);
-  TagAnswer writePassword(std::uint8_t id, const Password& password);
+  // password as it came over the air (XORed with the random number). Both password commands
+  // are executed only when the request is addressed to this tag; otherwise an error answer.
+  TagAnswer setPassword(std::uint8_t id, const Password& onAir, bool addressed);
+  // The new password takes effect at once: it has to be presented before it opens anything.
+  TagAnswer writePassword(std::uint8_t id, const Password& password, bool addressed);
   TagAnswer destroy();
 
  private:

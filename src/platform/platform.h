@@ -25,7 +25,8 @@ int profileInt(const std::string& file, std::string_view section, std::string_vi
 std::string profileString(const std::string& file, std::string_view section, std::string_view key,
                           std::string_view defaultValue);
 
-// Directory of the library file itself, without a trailing separator; empty when unknown.
+// Directory of the library file itself, as an absolute path without a trailing separator, so
+// that it stays valid when the current directory changes; empty when unknown.
 std::string moduleDirectory();
 
 // Full path of the host executable, or the platform's error code.

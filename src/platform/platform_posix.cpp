@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 
@@ -43,6 +44,19 @@ std::optional<std::string> profileValue(const std::string& file, std::string_vie
 // Any address inside the library finds the library's own file through the dynamic loader.
 void anchor() {}
 
+// The loader reports the library's path as the host handed it to dlopen, so a library loaded
+// as "./liblumitag.so", or by its bare name through a relative LD_LIBRARY_PATH entry, has a
+// relative directory. Attach asks for it before it changes the working directory, while the
+// current directory is still the one the loader resolved the path against; made absolute then,
+// the files beside the library stay where they are for the rest of the process. Unresolvable,
+// it stays as the loader gave it.
+std::string absoluteDirectory(const std::string& directory) {
+  std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(directory.c_str(), nullptr),
+                                                       &std::free);
+  if (!resolved) return directory;
+  return resolved.get();
+}
+
 }  // namespace
 
 int profileInt(const std::string& file, std::string_view section, std::string_view key,
@@ -68,7 +82,9 @@ std::string moduleDirectory() {
   std::string path = info.dli_fname;
   auto slash = path.find_last_of("/\\");
   if (slash == std::string::npos) return {};
-  return path.substr(0, slash);
+  std::string directory = path.substr(0, slash);
+  if (directory.empty() || directory.front() == '/') return directory;
+  return absoluteDirectory(directory);
 }
 
 ExecutablePath executablePath() {

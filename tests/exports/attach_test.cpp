@@ -198,3 +198,59 @@ TEST(Attach, LibraryDirectoryTooLongForThePathFallsBackToRelative) {
 
 }  // namespace
 }  // namespace lumitag::test
+
+namespace lumitag::test {
+namespace {
+
+// A host that hands the loader a relative path or a bare name: the loader reports the library's
+// path as it was given, and the working directory changes right after attach has found the
+// configuration file. The file beside the library must stay the one read.
+struct LoadPathCase {
+  const char* name;
+  const char* startIn;     // the host's current directory, within the test directory
+  const char* library;     // what the host hands to the loader
+  const char* searchPath;  // LD_LIBRARY_PATH, empty for none
+};
+
+void PrintTo(const LoadPathCase& c, std::ostream* os) {
+  *os << c.library << " from " << c.startIn;
+}
+
+class RelativeLoad : public testing::TestWithParam<LoadPathCase> {};
+
+TEST_P(RelativeLoad, ReadsTheIniBesideTheLibraryAfterTheWorkingDirectoryChanged) {
+  const LoadPathCase& c = GetParam();
+  fs::path base = fs::temp_directory_path() / ("lumitag-load-" + std::to_string(::getpid()));
+  fs::remove_all(base);
+  fs::create_directories(base / "lib");
+  fs::create_directories(base / "work");
+  base = fs::canonical(base);
+  fs::copy_file(LUMITAG_LIBRARY_FILE, base / "lib" / "liblumitag.so");
+  writeFile(base / "lib" / "Lumitag.ini", workIn(base) + "[DefaultDataModel]\nIsoItemLabel=134\n");
+  // What a relative configuration path would reach once the working directory has changed.
+  writeFile(base / "work" / "Lumitag.ini", "[DefaultDataModel]\nIsoItemLabel=170\n");
+  writeFile(base / "calls", "BibOpenReader\nLtGetDataModel\n");
+
+  std::string command = "cd '" + (base / c.startIn).string() + "' && env -u LUMITAG_FIELD";
+  if (*c.searchPath != '\0') command += std::string(" LD_LIBRARY_PATH=") + c.searchPath;
+  command += std::string(" '") + LUMITAG_HOST_FILE + "' --library '" + c.library + "' --script '" +
+             (base / "calls").string() + "' > '" + (base / "output").string() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+
+  EXPECT_EQ(readFile(base / "output"), "BibOpenReader -> 0\nLtGetDataModel -> 134\n");
+  auto log = parseLog(readFile(base / "work" / "Lumitag.log"));
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[1].message, "Lumitag.ini path = " + (base / "lib" / "Lumitag.ini").string());
+  fs::remove_all(base);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, RelativeLoad,
+    testing::Values(LoadPathCase{"DotSlash", "lib", "./liblumitag.so", ""},
+                    LoadPathCase{"Subdirectory", ".", "lib/liblumitag.so", ""},
+                    LoadPathCase{"BareNameSearchedInDot", "lib", "liblumitag.so", "."},
+                    LoadPathCase{"BareNameSearchedInSubdirectory", ".", "liblumitag.so", "lib"}),
+    [](const testing::TestParamInfo<LoadPathCase>& p) { return std::string(p.param.name); });
+
+}  // namespace
+}  // namespace lumitag::test

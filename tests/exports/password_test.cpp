@@ -131,6 +131,24 @@ INSTANTIATE_TEST_SUITE_P(Lengths, PasswordWrite,
                                          WrittenCase{"ABCD", "41424344"},
                                          WrittenCase{"\xE9\x80", "0000E980"}));
 
+// The tag takes a written password at once, and what was presented before was the old one:
+// protected operations fail until the new password is presented.
+TEST(PasswordCommands, WrittenPasswordOpensNothingUntilItIsPresented) {
+  TagBench bench;
+  presentFreshPassword(bench);
+  ASSERT_EQ(bench.lib.call<int>("BibWritePassword", 0, "AB"), 0);
+  EXPECT_EQ(bench.tag(0).easAfiPassword, "00004142");
+
+  EXPECT_EQ(bench.lib.call<int>("PasswordProtectEAS", 0), -26);
+  EXPECT_EQ(bench.lib.call<int>("BibWritePassword", 0, "CD"), -24);
+  EXPECT_EQ(protection(bench.tag(0)), std::pair(false, false));
+  EXPECT_EQ(bench.tag(0).easAfiPassword, "00004142");
+
+  EXPECT_EQ(bench.lib.call<int>("BibSetPassword", 0, "AB"), 0);
+  EXPECT_EQ(bench.lib.call<int>("PasswordProtectEAS", 0), 0);
+  EXPECT_EQ(protection(bench.tag(0)), std::pair(true, false));
+}
+
 TEST(PasswordCommands, FiveCharactersAreRefusedBeforeAnythingIsSent) {
   for (const char* name : {"BibSetPassword", "BibWritePassword", "BibSetPasswordDestroy"}) {
     SCOPED_TRACE(name);

@@ -1,6 +1,7 @@
 // The field file: read, written back after every change without losing what the simulation
 // does not know, refused clearly when malformed.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -115,6 +116,57 @@ TEST(SimFieldFile, MalformedFileSaysWhatIsWrongWhere) {
   }
 }
 
+// A field file whose unknown key "deep" holds lists nested to levels in all (the top object
+// counts as one), with inner at the bottom.
+std::string nestedField(std::size_t levels, const std::string& inner = "") {
+  return R"({"readers": 1, "deep": )" + std::string(levels - 1, '[') + inner +
+         std::string(levels - 1, ']') + "}";
+}
+
+TEST(SimFieldFile, NestingIsBoundedAt64Levels) {
+  struct Case {
+    std::size_t levels;
+    bool accepted;
+  };
+  // 100000 levels once overflowed the stack while the tree was taken down.
+  for (const Case& c : {Case{64, true}, Case{65, false}, Case{100000, false}}) {
+    std::string error;
+    std::optional<lumisim::Field> field = lumisim::parseField(nestedField(c.levels), error);
+    EXPECT_EQ(field.has_value(), c.accepted) << c.levels;
+    EXPECT_EQ(error, c.accepted ? "" : "nested deeper than 64 levels") << c.levels;
+  }
+  std::string error;
+  EXPECT_FALSE(lumisim::parseField(std::string(100000, '['), error));
+  EXPECT_EQ(error, "nested deeper than 64 levels");
+}
+
+// Unknown values deep down are written on one line: however deep, they keep the size they
+// were read with, and saving again changes nothing.
+TEST(SimFieldFile, DeepUnknownValuesAreWrittenBackAtTheirSize) {
+  std::string wide = "0";
+  for (int i = 0; i < 20000; ++i) wide += ",1";
+  const std::string text = nestedField(64, wide);
+  std::string error;
+  std::optional<lumisim::Field> field = lumisim::parseField(text, error);
+  ASSERT_TRUE(field) << error;
+  const std::string saved = lumisim::serializeField(*field);
+  EXPECT_LT(saved.size(), text.size() + 200);
+  EXPECT_EQ(Json::parse(saved)["deep"], Json::parse(text)["deep"]);
+
+  std::optional<lumisim::Field> again = lumisim::parseField(saved, error);
+  ASSERT_TRUE(again) << error;
+  EXPECT_EQ(lumisim::serializeField(*again), saved);
+}
+
+// Down to a tag's passwords the file keeps the layout it always had, one entry per line.
+TEST(SimFieldFile, ShallowFieldsKeepTheirLayout) {
+  std::string error;
+  std::optional<lumisim::Field> field = lumisim::parseField(kFieldText, error);
+  ASSERT_TRUE(field) << error;
+  const std::string saved = lumisim::serializeField(*field);
+  EXPECT_EQ(saved, Json::parse(saved).dump(2) + "\n");
+}
+
 class SimWorldFile : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -140,7 +192,7 @@ TEST_F(SimWorldFile, EveryChangeIsSavedAtOnceForTheNextProcess) {
   Json saved = Json::parse(readText(path_));
   EXPECT_EQ(saved["tags"][1]["eas"], true);
   EXPECT_EQ(saved["comment"], "shelf 3");
-  EXPECT_FALSE(fs::exists(dir_ / "field.json.tmp"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 
   lumisim::World second(path_);  // another process reading the file
   EXPECT_TRUE(second.field().tags[1].state().eas);
@@ -170,6 +222,37 @@ TEST_F(SimWorldFile, MalformedFileGivesAnEmptyBusAndIsNeverRewritten) {
   EXPECT_TRUE(world.field().tags.empty());
   world.commit();
   EXPECT_EQ(readText(path_), broken);
+}
+
+// Processes that share a field file never write into one temporary file: one would cut the
+// other's save short, and the rename would then hand a part of a file to every reader.
+TEST_F(SimWorldFile, TemporaryFileIsNamedAfterTheProcess) {
+  const fs::path mine = lumisim::temporaryPathFor(path_);
+  EXPECT_EQ(mine.parent_path(), dir_);
+  EXPECT_NE(mine.filename().string().find(std::to_string(getpid())), std::string::npos) << mine;
+
+  int pipeEnds[2];
+  ASSERT_EQ(::pipe(pipeEnds), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const std::string name = lumisim::temporaryPathFor(path_).string();
+    const bool written =
+        ::write(pipeEnds[1], name.data(), name.size()) == static_cast<ssize_t>(name.size());
+    _exit(written ? 0 : 1);
+  }
+  ::close(pipeEnds[1]);
+  std::string theirs;
+  char buffer[256];
+  for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
+    theirs.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(pipeEnds[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(fs::path(theirs).parent_path(), dir_);
+  EXPECT_NE(theirs, mine.string());
 }
 
 TEST_F(SimWorldFile, MissingFileIsReportedOnce) {

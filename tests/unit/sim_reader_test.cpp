@@ -93,6 +93,21 @@ TEST_F(SimReader, NonAddressedRequestsNeedExactlyOneTag) {
   EXPECT_EQ(send(0xB0, {0x01, 0x00}).status, status(ReaderStatus::NoTag));
 }
 
+// The password commands are refused by a tag that is not addressed, also when it is the only
+// one in the field.
+TEST_F(SimReader, PasswordCommandsOutsideAddressedModeGetAnErrorAnswer) {
+  tag(1).present = false;
+  ASSERT_EQ(custom(0xB2).status, 0);
+  for (std::uint8_t command : Bytes{0xB3, 0xB4}) {
+    lumisim::Reply reply = send(0xB1, {command, 0x00, 0x04, 0x10, 0x12, 0x34, 0x56, 0x78});
+    EXPECT_EQ(reply.status, status(ReaderStatus::TagError)) << int{command};
+    EXPECT_EQ(reply.data, (Bytes{0x03})) << int{command};
+  }
+  EXPECT_EQ(custom(0xA6).status, status(ReaderStatus::TagError));  // nothing was presented
+  EXPECT_EQ(custom(0xB3, {0x10, 0x12, 0x34, 0x56, 0x78}).status, 0);
+  EXPECT_EQ(custom(0xA6).status, 0);
+}
+
 TEST_F(SimReader, TagErrorAnswersCarryTheirCode) {
   lumisim::Reply reply = custom(0xB9);
   EXPECT_EQ(reply.status, status(ReaderStatus::TagError));

@@ -29,7 +29,7 @@ SimTag tagWithPassword(Password easAfi = kPassword, Password destroy = {}) {
 // Presents password as a reader does: random number, then the password XORed with it.
 TagAnswer present(SimTag& tag, std::uint8_t id, Password password) {
   tag.getRandomNumber(kRandom);
-  return tag.setPassword(id, lumisim::xorWithRandom(password, kRandom));
+  return tag.setPassword(id, lumisim::xorWithRandom(password, kRandom), true);
 }
 
 TEST(SimTagPassword, TravelsXoredByteWiseWithTheRandomNumber) {
@@ -51,7 +51,7 @@ TEST(SimTagPassword, TravelsXoredByteWiseWithTheRandomNumber) {
   for (const Case& c : cases) {
     SimTag tag = tagWithPassword();
     tag.getRandomNumber(kRandom);
-    EXPECT_EQ(tag.setPassword(kEasAfi, c.onAir).kind, c.answer) << c.what;
+    EXPECT_EQ(tag.setPassword(kEasAfi, c.onAir, true).kind, c.answer) << c.what;
     EXPECT_EQ(tag.session().easAfiPresented, c.answer == Kind::Done) << c.what;
   }
 }
@@ -74,25 +74,25 @@ TEST(SimTagPassword, RulesOfSetAndWritePassword) {
     Password easAfiAfter;
   };
   const Case cases[] = {
-      {"set without random number", [](SimTag& t) { return t.setPassword(kEasAfi, kPassword); },
-       Kind::Error, kPassword},
+      {"set without random number",
+       [](SimTag& t) { return t.setPassword(kEasAfi, kPassword, true); }, Kind::Error, kPassword},
       {"unknown password id", [](SimTag& t) { return present(t, 0x04, kPassword); }, Kind::Error,
        kPassword},
       {"write without the old one presented",
        [](SimTag& t) {
-         return t.writePassword(kEasAfi, {1, 2, 3, 4});
+         return t.writePassword(kEasAfi, {1, 2, 3, 4}, true);
        },
        Kind::Error, kPassword},
       {"write after the old one",
        [](SimTag& t) {
          present(t, kEasAfi, kPassword);
-         return t.writePassword(kEasAfi, {1, 2, 3, 4});
+         return t.writePassword(kEasAfi, {1, 2, 3, 4}, true);
        },
        Kind::Done, Password{1, 2, 3, 4}},
       {"destroy password does not open the EAS/AFI one",
        [](SimTag& t) {
          present(t, kDestroy, {});
-         return t.writePassword(kEasAfi, {1, 2, 3, 4});
+         return t.writePassword(kEasAfi, {1, 2, 3, 4}, true);
        },
        Kind::Error, kPassword},
   };
@@ -101,6 +101,55 @@ TEST(SimTagPassword, RulesOfSetAndWritePassword) {
     EXPECT_EQ(c.run(tag).kind, c.answer) << c.what;
     EXPECT_EQ(tag.state().easAfiPassword, c.easAfiAfter) << c.what;
   }
+}
+
+// What the password of id opens: the EAS protection, or the destruction.
+TagAnswer protectedOperation(SimTag& tag, std::uint8_t id) {
+  return id == kEasAfi ? tag.passwordProtect(false) : tag.destroy();
+}
+
+// A written password takes effect at once: what was presented before no longer opens the tag.
+TEST(SimTagPassword, WrittenPasswordMustBePresentedBeforeItOpensAnything) {
+  const Password fresh{1, 2, 3, 4};
+  for (std::uint8_t id : {kEasAfi, kDestroy}) {
+    SCOPED_TRACE(int{id});
+    SimTag tag = tagWithPassword(kPassword, kPassword);
+    ASSERT_EQ(present(tag, id, kPassword).kind, Kind::Done);
+    ASSERT_EQ(tag.writePassword(id, fresh, true).kind, Kind::Done);
+    EXPECT_EQ(tag.state().easAfiPassword, id == kEasAfi ? fresh : kPassword);
+    EXPECT_EQ(tag.state().destroyPassword, id == kDestroy ? fresh : kPassword);
+    EXPECT_EQ(protectedOperation(tag, id).kind, Kind::Error);
+    EXPECT_EQ(tag.writePassword(id, kPassword, true).kind, Kind::Error);
+    ASSERT_EQ(present(tag, id, fresh).kind, Kind::Done);
+    EXPECT_EQ(protectedOperation(tag, id).kind, Kind::Done);
+  }
+}
+
+TEST(SimTagPassword, OldPasswordAfterAWriteIsAWrongOne) {
+  SimTag tag = tagWithPassword();
+  present(tag, kEasAfi, kPassword);
+  tag.writePassword(kEasAfi, {1, 2, 3, 4}, true);
+  EXPECT_EQ(present(tag, kEasAfi, kPassword).kind, Kind::Silent);
+  EXPECT_FALSE(tag.answers());
+}
+
+// Both password commands act only on a request addressed to the tag.
+TEST(SimTagPassword, SetAndWriteOutsideAddressedModeAnswerAnErrorAndChangeNothing) {
+  SimTag tag = tagWithPassword();
+  tag.getRandomNumber(kRandom);
+  TagAnswer set = tag.setPassword(kEasAfi, lumisim::xorWithRandom(kPassword, kRandom), false);
+  EXPECT_EQ(set.kind, Kind::Error);
+  EXPECT_EQ(set.error, lumisim::TagError::OptionNotSupported);
+  EXPECT_FALSE(tag.session().easAfiPresented);
+  EXPECT_TRUE(tag.answers());
+
+  ASSERT_EQ(present(tag, kEasAfi, kPassword).kind, Kind::Done);
+  TagAnswer write = tag.writePassword(kEasAfi, {1, 2, 3, 4}, false);
+  EXPECT_EQ(write.kind, Kind::Error);
+  EXPECT_EQ(write.error, lumisim::TagError::OptionNotSupported);
+  EXPECT_FALSE(write.changed);
+  EXPECT_EQ(tag.state().easAfiPassword, kPassword);
+  EXPECT_TRUE(tag.session().easAfiPresented);
 }
 
 TEST(SimTagEas, AlarmIsSilenceUnlessEasIsSet) {
