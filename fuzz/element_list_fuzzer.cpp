@@ -3,43 +3,26 @@
 // Beyond what the sanitizers catch (any access outside the image or a buffer), it checks what
 // the list promises: a refused change leaves every byte of the image as it was, a change made
 // is found where it was written, and a text written with encodeElement reads back as written.
+// Each text is also packed as other systems pad 6-bit and 7-bit data (100000, all 1 bits): the
+// decoders must give it back without the pad.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <span>
 #include <string>
 
+#include "datamodel/bit_packing.h"
+#include "datamodel/compaction.h"
 #include "datamodel/element_builders.h"
 #include "datamodel/element_replace.h"
 #include "datamodel/object_elements.h"
+#include "fuzz_input.h"
 
 namespace lumitag {
 namespace {
 
-void require(bool holds) {
-  if (!holds) std::abort();
-}
-
-class Input {
- public:
-  explicit Input(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
-  bool empty() const { return bytes_.empty(); }
-  std::uint8_t byte() {
-    if (bytes_.empty()) return 0;
-    std::uint8_t b = bytes_.front();
-    bytes_ = bytes_.subspan(1);
-    return b;
-  }
-  std::string text(std::size_t length) {
-    auto taken = bytes_.first(std::min(length, bytes_.size()));
-    bytes_ = bytes_.subspan(taken.size());
-    return {taken.begin(), taken.end()};
-  }
-
- private:
-  std::span<const std::uint8_t> bytes_;
-};
+using fuzz::Input;
+using fuzz::require;
 
 void readEverything(const TagPages& pages) {
   for (int value = 0; value <= 16; ++value) {
@@ -79,6 +62,23 @@ void checkReadsBack(RelativeOid oid, const std::string& text, const ByteString& 
   require(decodeElementData(compaction, oid, std::string_view(element).substr(2)) == text);
 }
 
+// The text's characters in the 6-bit and in the 7-bit code, each packed with the pad of other
+// systems, read back as those characters. A last character with the pad's own code (a blank in
+// 6-bit, 0x7F in 7-bit) cannot be told from the pad and is left out of the check.
+void checkPadsOfOtherSystems(const std::string& text) {
+  std::string sixBit, sevenBit;
+  BitWriter sixBitData, sevenBitData;
+  for (char c : text) {
+    const auto code = static_cast<unsigned>(static_cast<std::uint8_t>(c));
+    sixBit.push_back(sixBitTable[code & 0x3F]);
+    sixBitData.putBits(code & 0x3F, 6);
+    sevenBit.push_back(static_cast<char>(code & 0x7F));
+    sevenBitData.putBits(code & 0x7F, 7);
+  }
+  if (!sixBit.ends_with(' ')) require(decode6Bit(sixBitData.finish(true, false)) == sixBit);
+  if (!sevenBit.ends_with('\x7F')) require(decode7Bit(sevenBitData.finish(true, true)) == sevenBit);
+}
+
 void change(TagPages& pages, Input& input) {
   std::uint8_t kind = input.byte();
   auto oid = static_cast<RelativeOid>(input.byte() % 17);
@@ -88,6 +88,7 @@ void change(TagPages& pages, Input& input) {
   ReplaceResult result{};
   switch (kind % 4) {
     case 0:
+      checkPadsOfOtherSystems(text);
       element = encodeElement(oid, text);
       checkReadsBack(oid, text, element);
       result = replaceElement(pages, oid, element);

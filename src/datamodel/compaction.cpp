@@ -27,11 +27,22 @@ ByteString packCodes(std::string_view text, int width, bool firstPad, Code code)
   return writer.finish(firstPad, false);
 }
 
+// Other systems complete a partly filled last byte as ISO/IEC 15962 pads: where the free bits
+// make a whole code, they hold the scheme's pad code, whose last bit is then the last bit of
+// the data. Such a last code is the pad, not a character.
+constexpr unsigned kSixBitPad = 0x20;    // 100000
+constexpr unsigned kSevenBitPad = 0x7F;  // 1111111
+
 template <typename Char>
-std::string unpackCodes(std::string_view data, int width, Char character) {
-  std::string text;
+std::string unpackCodes(std::string_view data, int width, std::optional<unsigned> pad,
+                        Char character) {
+  std::vector<unsigned> codes;
   BitReader reader(data);
-  while (auto code = reader.next(width)) character(*code, text);
+  while (auto code = reader.next(width)) codes.push_back(*code);
+  const bool lastEndsTheData = data.size() * 8 % static_cast<std::size_t>(width) == 0;
+  if (pad && lastEndsTheData && !codes.empty() && codes.back() == *pad) codes.pop_back();
+  std::string text;
+  for (unsigned code : codes) character(code, text);
   return text;
 }
 
@@ -87,7 +98,7 @@ ByteString encode5Bit(std::string_view text) {
 }
 
 std::string decode5Bit(std::string_view data) {
-  return unpackCodes(data, 5, [](unsigned code, std::string& text) {
+  return unpackCodes(data, 5, std::nullopt, [](unsigned code, std::string& text) {
     if (code != 0) text.push_back(sixBitTable[code]);
   });
 }
@@ -101,7 +112,7 @@ ByteString encode6Bit(std::string_view text) {
 }
 
 std::string decode6Bit(std::string_view data) {
-  return unpackCodes(data, 6,
+  return unpackCodes(data, 6, kSixBitPad,
                      [](unsigned code, std::string& text) { text.push_back(sixBitTable[code]); });
 }
 
@@ -110,8 +121,9 @@ ByteString encode7Bit(std::string_view text) {
 }
 
 std::string decode7Bit(std::string_view data) {
-  return unpackCodes(
-      data, 7, [](unsigned code, std::string& text) { text.push_back(static_cast<char>(code)); });
+  return unpackCodes(data, 7, kSevenBitPad, [](unsigned code, std::string& text) {
+    text.push_back(static_cast<char>(code));
+  });
 }
 
 std::string decodeOctets(std::string_view data) {

@@ -7,7 +7,8 @@
 //   3 FiveBit             5-bit codes: A-Z = 1-26, blank = 0, others 31; pad bits 0
 //   4 SixBit              6-bit codes: 0x40-0x5F = c - 0x40, 0x20-0x3F = c, others 63;
 //                         pad a 1 followed by 0s
-//   5 SevenBit            low seven bits of each character; pad bits 0
+//   5 SevenBit            low seven bits of each character; pad bits 0 (other systems
+//                         pad with 1 bits)
 //   6 OctetString         the bytes as they are
 //   7 Utf8                UTF-8 bytes as they are
 //
@@ -55,10 +56,14 @@ ByteString encode5Bit(std::string_view text);
 // Code 0 (the blank) gives nothing, so blanks disappear.
 std::string decode5Bit(std::string_view data);
 ByteString encode6Bit(std::string_view text);
-// Every code gives a character: six pad bits read back as a trailing blank.
+// Every code gives a character, except a last code 100000 that ends the data: six pad bits
+// (texts of 4m + 3 characters) give nothing. A text of 4m + 4 characters ending in a blank reads
+// back without that blank, since its data is the same.
 std::string decode6Bit(std::string_view data);
 ByteString encode7Bit(std::string_view text);
-// Every code gives a character: seven pad bits read back as a trailing character 0.
+// Every code gives a character, except a last code of seven 1 bits that ends the data: the pad
+// that other systems write gives nothing, and so does a final 0x7F of a text of 8m characters.
+// Seven 0 pad bits, as this library pads, read back as a trailing character 0.
 std::string decode7Bit(std::string_view data);
 // The data up to its first 0 byte.
 std::string decodeOctets(std::string_view data);

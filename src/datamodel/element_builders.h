@@ -23,10 +23,10 @@ void setContentParameterBit(ByteString& bitmap, RelativeOid oid);
 //    digits and no letter: integer; upper-case letters only: 5-bit; upper-case letters and
 //    digits: 6-bit; anything else: 7-bit.
 // That choice stands only when its data read back as exactly the text. Otherwise (leading
-// zeros or a hyphen in a number, blanks or punctuation among letters, a 6-bit pad read as a
-// trailing blank, characters the owner-institution code drops) the element takes 7-bit
-// compaction when every byte is below 0x80 and that reads back exactly, else the octets, so
-// that a written text always reads back as written.
+// zeros or a hyphen in a number, blanks or punctuation among letters, a trailing blank or 0x7F
+// that the decoders take for the 6-bit or 7-bit pad, characters the owner-institution code
+// drops) the element takes 7-bit compaction when every byte is below 0x80 and that reads back
+// exactly, else the octets, so that a written text always reads back as written.
 ByteString encodeElement(RelativeOid oid, std::string_view text);
 
 ByteString buildContentParameterElement(std::initializer_list<RelativeOid> oids);

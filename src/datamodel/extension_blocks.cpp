@@ -23,6 +23,11 @@ char xorOf(std::string_view bytes) {
   return std::accumulate(bytes.begin(), bytes.end(), '\0', std::bit_xor<char>());
 }
 
+bool isLibraryType(std::uint8_t blockType) {
+  return blockType == static_cast<std::uint8_t>(ExtensionType::Ext1) ||
+         blockType == static_cast<std::uint8_t>(ExtensionType::Ext2);
+}
+
 ExtensionType otherType(ExtensionType type) {
   return type == ExtensionType::Ext1 ? ExtensionType::Ext2 : ExtensionType::Ext1;
 }
@@ -61,22 +66,48 @@ std::string_view extensionArea(const TagPages& pages) {
   return {reinterpret_cast<const char*>(pages.data()) + kExtensionAreaStart, kExtensionAreaSize};
 }
 
-}  // namespace
+// One block of the chain as the walk finds it: its bytes, cut at the end of the area when its
+// length runs past it (or is negative), and its type byte (0 for a block of one byte at the end
+// of the area).
+struct ChainBlock {
+  std::string_view bytes;
+  std::uint8_t type = 0;
+};
 
-ByteString findExtensionBlock(std::string_view area, ExtensionType type) {
-  const auto wanted = static_cast<std::uint8_t>(type);
-  std::string_view found;
+// The blocks from the area's first byte up to a length of 0, the end of the area, or a block
+// cut at the end of the area, which is the last one.
+std::vector<ChainBlock> walkExtensionChain(std::string_view area) {
+  std::vector<ChainBlock> chain;
   while (!area.empty()) {
     const int length = lengthOf(area);
     if (length == 0) break;
     const bool cut = length < 0 || static_cast<std::size_t>(length) > area.size();
     const std::uint8_t blockType = area.size() > 1 ? byteAt(area, ExtensionBlock::kBlockType) : 0;
-    if (blockType == wanted) found = cut ? area : area.substr(0, static_cast<std::size_t>(length));
+    chain.push_back({cut ? area : area.substr(0, static_cast<std::size_t>(length)), blockType});
     if (cut) break;
     area.remove_prefix(static_cast<std::size_t>(length));
   }
+  return chain;
+}
+
+}  // namespace
+
+ByteString findExtensionBlock(std::string_view area, ExtensionType type) {
+  std::string_view found;
+  for (const ChainBlock& block : walkExtensionChain(area))
+    if (block.type == static_cast<std::uint8_t>(type)) found = block.bytes;
   if (found.size() < ExtensionBlock::minimumSize(type)) return {};
   return ByteString(found);
+}
+
+ByteString findOtherSystemsBlocks(std::string_view area) {
+  ByteString blocks;
+  for (const ChainBlock& block : walkExtensionChain(area)) {
+    // A block of one byte is its length byte alone: no data, and its type is the next block's
+    // length byte, so that behind other blocks it could read as an Ext1 or Ext2 block.
+    if (block.bytes.size() > 1 && !isLibraryType(block.type)) blocks += block.bytes;
+  }
+  return blocks;
 }
 
 void appendExtensionFields(ExtensionType type, std::string_view block, ExtensionFields& fields) {
@@ -121,7 +152,9 @@ int setExtData(ExtensionType type, const ExtensionFields& fields, TagPages& page
 
   ExtensionFields otherFields;
   ByteString other = keptBlock(getExtData(otherType(type), pages, otherFields));
-  const ByteString area = type == ExtensionType::Ext1 ? *block + other : other + *block;
+  ByteString area = type == ExtensionType::Ext1 ? *block + other : other + *block;
+  // Blocks that other systems wrote stay theirs: after the library's own, in their order.
+  area += findOtherSystemsBlocks(extensionArea(pages));
   if (area.size() > kExtensionAreaSize) return kStatusExtensionAreaFull;
 
   auto first = pages.begin() + static_cast<std::ptrdiff_t>(kExtensionAreaStart);

@@ -3,8 +3,8 @@
 // from byte 34 without gaps; the chain ends at a length of 0 or at the end of the area.
 //
 //   offset 0  length     bytes of the whole block, header included; read as a signed byte
-//          1  blockType  1 = Ext1, 2 = Ext2; other types are passed over when reading and
-//                        dropped when the area is rebuilt
+//          1  blockType  1 = Ext1, 2 = Ext2; blocks of other types belong to other systems:
+//                        passed over when reading, kept when the area is rebuilt
 //          2  reserved   written as 0, never read
 //          3  checksum   XOR of all bytes of the block, this byte taken as 0; written, never
 //                        checked
@@ -19,9 +19,12 @@
 //   Ext1    header (4 bytes)   item-type byte      application data 1  further texts
 //   Ext2    header (4 bytes)   application data 2  application data 3  data 4, 5, further
 //
-// A rebuild writes at most one Ext1 block, then at most one Ext2 block, then 0 bytes up to
-// byte 111. It keeps the new block of its own type and the last block of the other type; any
-// other block is gone afterwards.
+// A rebuild writes at most one Ext1 block, then at most one Ext2 block, then every block of
+// another type that the walk reaches, in its order and byte for byte, then 0 bytes up to byte
+// 111. Of the Ext1 and Ext2 blocks it keeps the new block of its own type and the last block of
+// the other type; earlier ones are gone afterwards, and so is a block of one byte (a length
+// byte alone). A block of another type that runs past the area is last in the walk and stays
+// last, with the bytes the area held of it.
 //
 // Bounds: every access stays inside the extension area. A damaged chain (a length past the end
 // of the area, a length byte from 0x80 on, blocks of other types) is read without failure; a
@@ -78,6 +81,11 @@ inline constexpr int kStatusExtensionAreaFull = -34;
 // minimumSize (only software other than this library writes one): it reads as no block.
 ByteString findExtensionBlock(std::string_view area, ExtensionType type);
 
+// The blocks of types other than Ext1 and Ext2 that the walk reaches, joined in their order,
+// each byte for byte as found; a block of one byte, which has no type byte of its own, is
+// left out.
+ByteString findOtherSystemsBlocks(std::string_view area);
+
 // Appends the field list of a raw block of type; appends nothing for an empty (or unusable)
 // block. A found Ext1 block yields at least three fields, an Ext2 block at least two.
 void appendExtensionFields(ExtensionType type, std::string_view block, ExtensionFields& fields);
@@ -94,7 +102,8 @@ std::optional<ByteString> encodeExtensionBlock(ExtensionType type, const Extensi
 // its field list to fields (callers hand an empty list).
 // set: records "setExt1Data" / "setExt2Data", the records of the other type's get, and
 // "... -> OK" when it returns 0. Returns 0, -33 (Ext1) / -32 (Ext2) for a header field over 4
-// bytes, or -34 when the blocks would not fit the area; on failure the image is unchanged.
+// bytes, or -34 when the blocks, those of other systems included, would not fit the area; on
+// failure the image is unchanged.
 // Fields hold at least the header field: an empty one for a block not yet on the tag.
 
 ByteString getExtData(ExtensionType type, const TagPages& pages, ExtensionFields& fields);

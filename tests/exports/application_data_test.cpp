@@ -321,9 +321,10 @@ TEST(ApplicationData, DataModel170GettersRefuseAndLeaveThePointer) {
 }
 
 // An Ext1 block written by other software whose length runs past the area: setting application
-// data 2 beside it keeps both readable.
+// data 2 beside it keeps both readable. (An earlier Ext2 block, which the rebuild replaces,
+// reaches up to it.)
 TEST(ApplicationData, SettingBesideADamagedBlockKeepsBothTexts) {
-  SimTag tag = withBytes(itemLabel(kUid), 34, "46 03");
+  SimTag tag = withBytes(itemLabel(kUid), 34, "46 02");
   tag = withBytes(tag, 104, "10 01 00 00 09 41");
   TagBench bench({tag});
   EXPECT_EQ(getText(bench.lib, 1), std::make_pair(0, std::string("A")));
@@ -331,6 +332,70 @@ TEST(ApplicationData, SettingBesideADamagedBlockKeepsBothTexts) {
   EXPECT_EQ(getText(bench.lib, 1), std::make_pair(0, std::string("A")));
   EXPECT_EQ(getText(bench.lib, 2), std::make_pair(0, std::string("X")));
 }
+
+// A block of type 3 that another system wrote: size bytes in all, its content 0x7A.
+std::string otherSystemsBlock(int size) {
+  std::string hex;
+  char byte[4];
+  const int checksum = size ^ 0x03 ^ ((size - 4) % 2 == 1 ? 0x7A : 0);
+  for (int value : {size, 0x03, 0x00, checksum}) {
+    std::snprintf(byte, sizeof byte, "%02X ", value);
+    hex += byte;
+  }
+  for (int i = 4; i < size; ++i) hex += "7A ";
+  return hex;
+}
+
+struct OtherSystemsCase {
+  const char* what;
+  std::string area;  // bytes 34 on before the setter
+  int n;
+  const char* text;
+  int status;
+  std::string after;  // bytes 34 on after the setter (unchanged on failure)
+};
+
+void PrintTo(const OtherSystemsCase& c, std::ostream* os) {
+  *os << c.what;
+}
+
+class OtherSystemsBlocks : public testing::TestWithParam<OtherSystemsCase> {};
+
+// Blocks of types the library does not use belong to other systems: a rebuild keeps each byte
+// for byte, in its order, after the Ext1 and Ext2 blocks, or refuses when they leave no room.
+TEST_P(OtherSystemsBlocks, SetterKeepsThemOrRefuses) {
+  const OtherSystemsCase& c = GetParam();
+  const SimTag tag = withBytes(itemLabel(kUid), 34, c.area);
+  TagBench bench({tag});
+  EXPECT_EQ(setText(bench.lib, c.n, c.text), c.status);
+  if (c.status == 0) {
+    EXPECT_EQ(getText(bench.lib, c.n), std::make_pair(0, std::string(c.text)));
+  } else {
+    EXPECT_EQ(bench.records(), failedSetterRecords(c.n, c.status));
+    EXPECT_EQ(bench.lastError(), c.status);
+  }
+  ASSERT_EQ(bench.lib.call<int>("BibWriteChangedPages", 0), 0);
+  EXPECT_EQ(bench.tag(0).blocks, withArea(tag.blocks, c.after));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OtherSystemsBlocks,
+    testing::Values(
+        OtherSystemsCase{"alone", "07 03 00 7E 7A 7A 7A", 1, "N1", 0,
+                         "07 01 00 79 00 4E 31 07 03 00 7E 7A 7A 7A"},
+        OtherSystemsCase{"before an Ext1 block", "07 03 00 7E 7A 7A 7A 06 01 00 43 05 41", 1, "N1",
+                         0, "07 01 00 7C 05 4E 31 07 03 00 7E 7A 7A 7A"},
+        OtherSystemsCase{"two between Ext1 and Ext2",
+                         "06 01 00 43 05 41 07 03 00 7E 7A 7A 7A 04 0F 00 0B 05 02 00 5F 58", 3,
+                         "Y", 0,
+                         "06 01 00 43 05 41 07 02 00 04 58 00 59 07 03 00 7E 7A 7A 7A 04 0F 00 0B"},
+        OtherSystemsCase{"filling the area exactly", otherSystemsBlock(72), 1, "N", 0,
+                         "06 01 00 49 00 4E " + otherSystemsBlock(72)},
+        OtherSystemsCase{"leaving no room", otherSystemsBlock(72), 1, "N1", -34,
+                         otherSystemsBlock(72)},
+        OtherSystemsCase{"leaving no room beside Ext1",
+                         "06 01 00 43 05 41 " + otherSystemsBlock(68), 2, "X", -34,
+                         "06 01 00 43 05 41 " + otherSystemsBlock(68)}));
 
 }  // namespace
 }  // namespace lumitag::test

@@ -1,4 +1,5 @@
 // Item identifier, country and institution of the owner library, under each data model.
+#include <cstdio>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -270,6 +271,68 @@ INSTANTIATE_TEST_SUITE_P(Table, Model170Identifier,
                          testing::Values(IdCase{"0", "11 01 00"},      // the number 0 is one byte
                                          IdCase{"00", "51 02 60 C0"},  // 7-bit keeps both zeros
                                          IdCase{"7", "11 01 07"}, IdCase{"12345", "11 02 30 39"}));
+
+// Other systems pad 6-bit data with 100000 and 7-bit data with 1 bits; such a pad reads as no
+// character, and the elements behind it are found as before.
+INSTANTIATE_TEST_SUITE_P(
+    Pads, IdentityGet,
+    testing::Values(GetCase{"6-bit pad of other systems", 170,
+                            image("41 03 07 10 A0 02 01 A0 05 01 10 03 06 22 C1 E7 10 10 0F"),
+                            kGetId, 0, "A1B"},
+                    GetCase{"6-bit pad of other systems", 170,
+                            image("41 03 07 10 A0 02 01 A0 05 01 10 03 06 22 C1 E7 10 10 0F"),
+                            kGetCountry, 0, "DK"},
+                    GetCase{"7-bit pad of other systems", 170,
+                            image("51 07 C3 8B 1E 4C B9 B3 FF 02 01 A0 05 01 10 03 02 22 C1"),
+                            kGetId, 0, "abcdefg"},
+                    GetCase{"7-bit pad of other systems", 170,
+                            image("51 07 C3 8B 1E 4C B9 B3 FF 02 01 A0 05 01 10 03 02 22 C1"),
+                            kGetCountry, 0, "DK"},
+                    // seven 0 pad bits read as a character 0, which ends the text
+                    GetCase{"7-bit pad of 0 bits", 170,
+                            image("51 07 C3 8B 1E 4C B9 B3 80 02 01 20 05 01 10"), kGetId, 0,
+                            "abcdefg"},
+                    GetCase{"6-bit without pad", 170, image("41 03 04 2C 72 02 01 20 05 01 10"),
+                            kGetId, 0, "AB12"}));
+
+struct IdRoundTrip {
+  const char* text;
+  const char* element;  // as the setter writes it
+};
+
+// The text in quotes, a byte outside the printable ASCII as \xHH.
+void PrintTo(const IdRoundTrip& c, std::ostream* os) {
+  *os << '"';
+  for (const char* p = c.text; *p != '\0'; ++p) {
+    const auto byte = static_cast<unsigned char>(*p);
+    char escaped[8];
+    std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+    *os << (byte >= 0x20 && byte < 0x7F ? std::string(1, *p) : std::string(escaped));
+  }
+  *os << '"';
+}
+
+class IdentifierRoundTrip : public testing::TestWithParam<IdRoundTrip> {};
+
+// Every identifier the setter writes reads back as written: where a trailing blank or 0x7F
+// would read as another system's pad, the setter takes another compaction.
+TEST_P(IdentifierRoundTrip, Model170IdentifierReadsBackAsWritten) {
+  const IdRoundTrip& c = GetParam();
+  FieldBench bench(170, image(kInitialList));
+  EXPECT_EQ(bench.set(kSetId, c.text), 0);
+  EXPECT_EQ(hexOf(bench.written()), std::string(c.element) + " 02 01 20 05 01 10");
+  EXPECT_EQ(bench.text(kGetId), std::make_pair(0, std::string(c.text)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pads, IdentifierRoundTrip,
+    testing::Values(IdRoundTrip{"A1B", "41 03 07 10 A0"},      // 6-bit, six pad bits
+                    IdRoundTrip{"A1 ", "41 03 07 18 20"},      // a blank before the pad
+                    IdRoundTrip{"A1B ", "51 04 82 C6 12 00"},  // 6-bit data would be A1B's
+                    IdRoundTrip{"ABC1234 ", "51 07 83 0A 1B 16 4C DA 20"},
+                    IdRoundTrip{"abcdefg", "51 07 C3 8B 1E 4C B9 B3 80"},  // seven 0 pad bits
+                    IdRoundTrip{"abcdefg\x7F", "61 08 61 62 63 64 65 66 67 7F"},
+                    IdRoundTrip{"a\x7F", "51 02 C3 FC"}));
 
 struct OwnerEdit {
   const char* start;

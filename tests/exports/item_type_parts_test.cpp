@@ -219,9 +219,9 @@ SimBlocks labelWithArea(const std::string& area) {
   return area.empty() ? blocks : put(blocks, 34, area);
 }
 
-// An Ext2 block that fills the whole extension area.
-std::string fullExt2() {
-  std::string block = "4E 02 00 00";
+// A block of the type given (hex) that fills the whole extension area.
+std::string fullBlock(const std::string& type) {
+  std::string block = "4E " + type + " 00 00";
   for (int i = 0; i < 74; ++i) block += " 41";
   return block;
 }
@@ -310,7 +310,18 @@ INSTANTIATE_TEST_SUITE_P(
         TypeSetCase{"256", 60, labelWithArea(""), 256, -15, labelWithArea("")},
         TypeSetCase{"negative", 160, labelWithArea("05 01 00 01 05"), -1, -15,
                     labelWithArea("05 01 00 01 05")},
-        TypeSetCase{"area full", 60, labelWithArea(fullExt2()), 5, -34, labelWithArea(fullExt2())},
+        TypeSetCase{"area full", 60, labelWithArea(fullBlock("02")), 5, -34,
+                    labelWithArea(fullBlock("02"))},
+        // blocks of other systems stay, byte for byte, after the library's
+        TypeSetCase{"other systems' block kept", 60, labelWithArea("07 03 00 7E 7A 7A 7A"), 5, 0,
+                    labelWithArea("05 01 00 01 05 07 03 00 7E 7A 7A 7A")},
+        TypeSetCase{"other systems' block moves behind", 160,
+                    labelWithArea("07 03 00 7E 7A 7A 7A 05 02 00 5F 58 05 01 00 01 05"), 2, 0,
+                    labelWithArea("05 01 00 06 02 05 02 00 5F 58 07 03 00 7E 7A 7A 7A")},
+        TypeSetCase{"other systems' block fills the area", 60, labelWithArea(fullBlock("03")), 5,
+                    -34, labelWithArea(fullBlock("03"))},
+        TypeSetCase{"type 0 adds nothing to a full area", 60, labelWithArea(fullBlock("03")), 0, 0,
+                    labelWithArea(fullBlock("03"))},
         TypeSetCase{"byte 3", 134, image("04 11"), 255, 0, image("04 11 00 FF")},
         // a type a byte cannot hold is refused, not cut to its low eight bits
         TypeSetCase{"300", 134, image("04 11"), 300, -15, image("04 11")},
@@ -342,7 +353,7 @@ TEST(ItemType, RefusedTypeIsRefusedBeforeTheExtensionBlocksAreRead) {
 }
 
 TEST(ItemType, FullAreaFailsWithTheRebuildsStatus) {
-  FieldBench bench(60, labelWithArea(fullExt2()));
+  FieldBench bench(60, labelWithArea(fullBlock("02")));
   EXPECT_EQ(bench.set(kSetType, 5), -34);
   EXPECT_EQ(bench.records(),
             (std::vector<LogRecord>{info(kSetType), info("getExt1Data"), info("getExt1Data -> OK"),

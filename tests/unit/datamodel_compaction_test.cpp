@@ -72,7 +72,7 @@ TEST(Compaction, WorkedValues) {
       {Compaction::FiveBit, "A-B", "0F C4", "A_B"},
       {Compaction::FiveBit, "", "", ""},
       {Compaction::SixBit, "AB-12", "04 2B 71 CA", "AB-12"},
-      {Compaction::SixBit, "A1B", "07 10 A0", "A1B "},
+      {Compaction::SixBit, "A1B", "07 10 A0", "A1B"},
       {Compaction::SixBit, "AB12", "04 2C 72", "AB12"},
       {Compaction::SixBit, "", "", ""},
       {Compaction::SevenBit, "ab", "C3 88", "ab"},
@@ -112,6 +112,39 @@ TEST(Compaction, DecodersTakeEveryByte) {
   };
   for (const auto& row : rows)
     EXPECT_EQ(decode(row.scheme, hex(row.data)), row.readBack) << row.data;
+}
+
+// Other systems complete the last byte as ISO/IEC 15962 pads: 6-bit with 100000 and 7-bit with
+// 1 bits. A whole pad code that ends the data is no character; the library's own 0 pad bits
+// of 7-bit data read as before.
+TEST(Compaction, DecodersDropThePadOfOtherSystems) {
+  const CodecRow rows[] = {
+      // 6-bit: six pad bits 100000 (texts of 4m + 3 characters)
+      {Compaction::SixBit, "A1B", "07 10 A0", "A1B"},
+      {Compaction::SixBit, "ABC1234", "04 20 F1 CB 3D 20", "ABC1234"},
+      {Compaction::SixBit, "A B", "06 00 A0", "A B"},
+      // a trailing blank whose code ends the data has the pad's bits: it goes with them
+      {Compaction::SixBit, "A1B ", "07 10 A0", "A1B"},
+      // a blank whose code does not end the data stays; pad bits short of a code are no code
+      {Compaction::SixBit, "", "80", " "},
+      {Compaction::SixBit, "AB", "04 28", "AB"},
+      // 7-bit: seven pad bits of 1 (texts of 8m + 7 characters)
+      {Compaction::SevenBit, "", "C3 8B 1E 4C B9 B3 FF", "abcdefg"},
+      {Compaction::SevenBit, "", "C3 8B", "ab"},  // two pad bits of 1 are no code
+      // the library's own seven 0 pad bits read as before: a trailing character 0
+      {Compaction::SevenBit, "abcdefg", "C3 8B 1E 4C B9 B3 80", std::string("abcdefg\0", 8)},
+      // a final 0x7F of a text of 8m characters has the pad's bits: it goes with them
+      {Compaction::SevenBit, "abcdefg\x7F", "C3 8B 1E 4C B9 B3 FF", "abcdefg"},
+      // 0x7F whose code does not end the data stays
+      {Compaction::SevenBit, "\x7F", "FE", "\x7F"},
+      {Compaction::SevenBit, "a\x7F", "C3 FC", "a\x7F"},
+  };
+  for (const auto& row : rows) {
+    if (!row.written.empty()) {
+      EXPECT_EQ(toHex(encode(row.scheme, row.written)), row.data) << row.data;
+    }
+    EXPECT_EQ(decode(row.scheme, hex(row.data)), row.readBack) << row.data;
+  }
 }
 
 TEST(Compaction, SixBitTable) {

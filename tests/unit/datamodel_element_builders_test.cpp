@@ -47,8 +47,16 @@ TEST(ElementBuilders, EncodedTextsReadBackAsWritten) {
       {RelativeOid::PrimaryItemId, "99999999999999999999", 0x51},  // beyond 64 bits
       {RelativeOid::PrimaryItemId, "A-B", 0x51},                   // 5-bit reads "-" back as "_"
       {RelativeOid::PrimaryItemId, "A B", 0x51},                   // 5-bit drops the blank
-      {RelativeOid::PrimaryItemId, "A1B", 0x51},  // 6-bit pad reads as a trailing blank
-      {RelativeOid::PrimaryItemId, "ABC1234", 0x51},
+      {RelativeOid::PrimaryItemId, "A1B", 0x41},  // six pad bits 100000 give no blank
+      {RelativeOid::PrimaryItemId, "ABC1234", 0x41},
+      {RelativeOid::PrimaryItemId, "A1 ", 0x41},  // a blank before the pad stays
+      // a trailing blank whose 6-bit code would end the data reads as the pad
+      {RelativeOid::PrimaryItemId, "A1B ", 0x51},
+      {RelativeOid::PrimaryItemId, "ABC1234 ", 0x51},
+      {RelativeOid::PrimaryItemId, "A1 B ", 0x41},
+      // a final 0x7F whose 7-bit code would end the data reads as the pad
+      {RelativeOid::PrimaryItemId, "abcdefg\x7F", 0x61},
+      {RelativeOid::PrimaryItemId, "a\x7F", 0x51},
       {RelativeOid::PrimaryItemId, "M\xFCller", 0x61},
       {RelativeOid::PrimaryItemId, "12345", 0x11},
       {RelativeOid::PrimaryItemId, "ABCDEFG", 0x31},

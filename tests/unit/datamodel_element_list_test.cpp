@@ -91,6 +91,9 @@ TEST(ElementList, ReadElement) {
       {"41 03 04 2C 72", 1, "AB12"},
       {"51 02 C3 88", 1, "ab"},
       {"51 07 C3 8B 1E 4C B9 B3 80", 1, "abcdefg"},  // 7 pad bits: a character 0 ends the text
+      // padded by other systems: 6-bit 100000, 7-bit all 1 bits
+      {"41 03 07 10 A0", 1, "A1B"},
+      {"51 07 C3 8B 1E 4C B9 B3 FF", 1, "abcdefg"},
       {"21 04 00 14 81 5F", 1, "0014815"},
       {"21 02 12 03", 1, "1203"},
       {"71 03 C3 A9 74", 1, "\xC3\xA9t"},

@@ -192,11 +192,34 @@ TEST(ExtensionBlocks, Rebuilding) {
        ExtensionType::Ext1,
        fieldsOf({"05 01 00 04", "07", "58"}),
        "06 01 00 58 07 58 06 02 00 00 41 42"},
-      {"other types and earlier blocks go; the kept block keeps its checksum",
+      {"earlier blocks go, other types follow; the kept block keeps its checksum",
        {{0, "05 03 00 00 33 06 02 00 00 41 42 06 02 00 00 43 44 05 01 00 04 07"}},
        ExtensionType::Ext1,
        fieldsOf({"05 01 00 04", "07", ""}),
-       "05 01 00 03 07 06 02 00 00 43 44"},
+       "05 01 00 03 07 06 02 00 00 43 44 05 03 00 00 33"},
+      {"blocks of other types keep their order, bytes and checksums",
+       {{0, "07 03 00 7E 7A 7A 7A 05 01 00 04 07 06 09 00 00 00 00 03 0C 00"}},
+       ExtensionType::Ext1,
+       fieldsOf({"05 01 00 04", "07", "4E 31"}),
+       "07 01 00 7E 07 4E 31 07 03 00 7E 7A 7A 7A 06 09 00 00 00 00 03 0C 00"},
+      {"beside a new Ext2 block",
+       {{0, "07 03 00 7E 7A 7A 7A 05 01 00 04 07"}},
+       ExtensionType::Ext2,
+       fieldsOf({"", "58"}),
+       "05 01 00 04 07 05 02 00 5F 58 07 03 00 7E 7A 7A 7A"},
+      // The one-byte block takes the byte after it for its type: kept before the 02 09 block,
+      // it would read as an Ext2 block and hide the new one.
+      {"a block of one byte goes",
+       {{0, "01 05 01 00 04 07 02 09"}},
+       ExtensionType::Ext2,
+       fieldsOf({"", "58"}),
+       "05 01 00 04 07 05 02 00 5F 58 02 09"},
+      // An earlier Ext2 block, which the rebuild drops, reaches up to the cut block.
+      {"a block of another type cut at the end of the area stays last",
+       {{0, "05 01 00 04 07 41 02"}, {70, "7F 07 00 00 41 42 43 44"}},
+       ExtensionType::Ext2,
+       fieldsOf({"", "58"}),
+       "05 01 00 04 07 05 02 00 5F 58 7F 07 00 00 41 42 43 44"},
       {"Ext1 of item type 0 without texts is dropped",
        {{0, "05 01 00 04 07 06 02 00 00 41 42"}},
        ExtensionType::Ext1,
@@ -218,14 +241,15 @@ TEST(ExtensionBlocks, Rebuilding) {
        fieldsOf({"", "05", "41", "42"}),
        "08 01 00 0F 05 41 00 42"},
       // The Ext1 block runs past the area. Copied with its own length it would swallow the new
-      // Ext2 block: its length becomes the 8 bytes it keeps.
+      // Ext2 block: its length becomes the 8 bytes it keeps. (An earlier block of the type being
+      // rebuilt places it at the end of the area; the rebuild drops that one.)
       {"a cut block of the other type keeps the bytes it had",
-       {{0, "46 03"}, {70, "10 01 00 00 09 41"}},
+       {{0, "46 02"}, {70, "10 01 00 00 09 41"}},
        ExtensionType::Ext2,
        fieldsOf({"", "58"}),
        "08 01 00 00 09 41 00 00 05 02 00 5F 58"},
       {"a block of negative length of the other type likewise",
-       {{0, "46 03"}, {70, "90 02 00 00 41 42"}},
+       {{0, "46 01"}, {70, "90 02 00 00 41 42"}},
        ExtensionType::Ext1,
        fieldsOf({"", "05", ""}),
        "05 01 00 01 05 08 02 00 00 41 42 00 00"},
@@ -239,7 +263,7 @@ TEST(ExtensionBlocks, Rebuilding) {
 }
 
 TEST(ExtensionBlocks, RebuiltCutBlockLeavesBothBlocksReadable) {
-  TagPages pages = withArea({{0, "46 03"}, {70, "10 01 00 00 09 41"}});
+  TagPages pages = withArea({{0, "46 02"}, {70, "10 01 00 00 09 41"}});
   ASSERT_EQ(setExt2Data(fieldsOf({"", "58"}), pages), 0);
   ExtensionFields ext1;
   ExtensionFields ext2;
@@ -276,6 +300,16 @@ TEST(ExtensionBlocks, RefusedChangesLeaveTheImage) {
        {{0, "0A 01 00 00 05 41 42 43 44 45"}},
        ExtensionType::Ext2,
        {"", ByteString(65, 'A')},
+       -34},
+      {"blocks of other types count",
+       {{0, "07 03 00 7E 7A 7A 7A"}},
+       ExtensionType::Ext2,
+       {"", ByteString(68, 'A')},
+       -34},
+      {"a block of another type cut at the end of the area fills it",
+       {{0, "05 01 00 04 07 50 09"}},
+       ExtensionType::Ext1,
+       {"", "\x07", "A"},
        -34},
   };
   for (const RefusedCase& c : cases) {
