@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Sets up a fresh machine and runs every test: the debug build's tests, the same tests under
 # AddressSanitizer and UndefinedBehaviorSanitizer, the fuzzers for a bounded time, and the
-# Windows cross-build checks.
+# Windows cross-build checks with the scenario transcripts under Wine, 64-bit and 32-bit. The
+# closing line counts what ran; a 32-bit run that this machine could not do counts as skipped.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 jobs="$(nproc)"
 
 passed=0
+skipped=0
 summary="$(mktemp)"
 trap 'rm -f "$summary"' EXIT
 for preset in debug sanitize; do
@@ -26,11 +28,22 @@ fi
 
 if [ -x scripts/windows-check.sh ]; then
   echo "== Windows build =="
-  scripts/windows-check.sh
+  scripts/windows-check.sh | tee "$summary"
+  count="$(awk '/^[0-9]+ of [0-9]+ scenarios passed$/ && $1 == $3 { n += $1 } END { print n + 0 }' \
+    "$summary")"
+  passed=$((passed + count))
+  skipped="$(sed -n 's/^!! SKIPPED \([0-9]*\) .*/\1/p' "$summary")"
+  skipped="${skipped:-0}"
 else
   echo "== Windows cross-compile of the library =="
   x86_64-w64-mingw32-g++ -std=c++20 -fsyntax-only -Iinclude -Isrc -I. -DLUMITAG_BUILDING \
     src/frame/*.cpp
 fi
-echo "All tests passed."
-echo "$passed passed, 0 failed"
+if [ "$skipped" -gt 0 ]; then
+  echo "All tests that ran passed, but $skipped did not run:"
+  grep '^!! SKIPPED ' "$summary"
+  echo "$passed passed, 0 failed, $skipped skipped"
+else
+  echo "All tests passed."
+  echo "$passed passed, 0 failed"
+fi

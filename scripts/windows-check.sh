@@ -2,8 +2,13 @@
 # The Windows build, checked from Linux: builds Lumitag.dll for x86_64 and i686 with MinGW-w64,
 # checks both export tables (names and ordinals), the version resource and that nothing but
 # system DLLs is needed, and runs the scenario transcripts with the x86_64 host program and DLL
-# under Wine. These machines cannot execute 32-bit code: the i686 DLL is built and checked, not
-# run. Installs what it needs when missing.
+# under Wine, then with the i686 host program and DLL under 32-bit Wine, whose i386 loader runs
+# in the qemu-user emulator (scripts/wine32-setup.sh). Installs what it needs when missing.
+#
+# When this machine refuses a step of the 32-bit setup (no root, no binfmt_misc, no packages),
+# the 32-bit run is skipped, not failed: the script says which step and why, prints
+# "SKIPPED N scenario transcripts ..." and exits 0. LUMITAG_REQUIRE_WINE32=1 makes that skip a
+# failure. Transcripts that run and differ always fail.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs="${JOBS:-4}"
@@ -33,6 +38,22 @@ if echo "$imports" | grep -viqE '^(kernel32|msvcrt|user32|advapi32|shlwapi|ucrtb
   exit 1
 fi
 
+echo "== 32-bit Wine through qemu-user =="
+# The emulator's guest address space. 32-bit Wine needs the 2 GiB below 0x80000000 (its shared
+# user data sits at 0x7ffe0000) and a little above for its own Unix libraries. It reserves all
+# the rest at start, in pieces down to 64 KiB that the emulator places slowly: with 0xffff0000
+# every 32-bit process spends a minute and a half on that, with 0x84000000 a few seconds.
+# 0x80800000 is about the least that starts.
+export QEMU_RESERVED_VA="${QEMU_RESERVED_VA:-0x84000000}"
+wine32_skipped=""
+wine32_setup="$(scripts/wine32-setup.sh)" || status=$?
+echo "$wine32_setup"
+case "${status:-0}" in
+  0) ;;
+  3) wine32_skipped="$(tail -n 1 <<<"$wine32_setup")" ;; # a step this machine refused
+  *) echo "FAIL scripts/wine32-setup.sh exited with $status"; exit 1 ;;
+esac
+
 echo "== scenario transcripts under Wine =="
 wine=/usr/lib/wine/wine64
 wine_home="$(mktemp -d)"
@@ -42,7 +63,29 @@ cleanup() {
   rm -rf "$wine_home"
 }
 trap cleanup EXIT
-# A fresh prefix; its first start takes about ten seconds.
+# A fresh prefix; its first start takes about ten seconds, half a minute or more when 32-bit
+# Wine is there too: the prefix then gets its 32-bit half, set up by 32-bit programs under the
+# emulator. The 32-bit run below uses copies of it.
 "$wine" wineboot --init >/dev/null 2>&1 || true
 python3 tests/scenarios/run_scenarios.py --wine "$wine" \
   --host build/windows-x64/tools/lumitag.exe --library build/windows-x64/Lumitag.dll
+
+echo "== scenario transcripts with the i686 DLL under 32-bit Wine =="
+scenarios=(tests/scenarios/*.scenario)
+wine32=/usr/lib/wine/wine
+# A program of Wine's own first: if 32-bit Wine cannot start one here, the machine refuses it.
+if [ -z "$wine32_skipped" ] &&
+   ! probe="$(timeout 300 "$wine32" 'C:\windows\syswow64\cmd.exe' /c echo started 2>&1)"; then
+  wine32_skipped="32-bit Wine: starting a 32-bit program refused: $(tail -n 3 <<<"$probe" | paste -sd ' ')"
+fi
+if [ -n "$wine32_skipped" ]; then
+  echo "!! SKIPPED ${#scenarios[@]} scenario transcripts with the i686 DLL: $wine32_skipped"
+  [ "${LUMITAG_REQUIRE_WINE32:-0}" = 1 ] && { echo "FAIL LUMITAG_REQUIRE_WINE32=1"; exit 1; }
+  exit 0
+fi
+# Each 32-bit process runs in the emulator on a core of its own, in a copy of the prefix.
+/usr/lib/wine/wineserver -w
+python3 tests/scenarios/run_scenarios.py --wine "$wine32" --wine-prefix "$WINEPREFIX" \
+  --jobs "$(nproc)" --timeout 300 \
+  --host build/windows-x86/tools/lumitag.exe --library build/windows-x86/Lumitag.dll \
+  "${scenarios[@]}"

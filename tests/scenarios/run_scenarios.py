@@ -2,6 +2,10 @@
 """Runs scenario transcripts through the host program: the same files on Linux and, with
 --wine, against Lumitag.dll under Wine.
 
+With --jobs, several transcripts run at once. Under Wine each parallel worker then gets a copy
+of the prefix named by --wine-prefix, so that no two processes share a prefix (and with it a
+wineserver); each prefix serves one process at a time.
+
 A transcript (*.scenario) is a text file of sections, each opened by a line "--- NAME":
 
   --- Lumitag.ini       content of the configuration file beside the library (none: no file)
@@ -31,16 +35,19 @@ source line, one blank from line 100 on and two below, level, tab, "dd.mm. HH:MM
 milliseconds without leading zeros, tab, message, and CR LF at the end of every line.
 """
 import argparse
+import concurrent.futures
 import dataclasses
 import difflib
 import json
 import os
 import pathlib
+import queue
 import re
 import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 
 @dataclasses.dataclass(frozen=True)
@@ -209,8 +216,10 @@ class Run:
         # The configuration and status texts as a Windows editor saves them: CR LF.
         path.write_bytes(("\r\n".join(self.fill(line) for line in lines) + "\r\n").encode())
 
-    def execute(self):
+    def execute(self, wine_prefix):
         env = dict(os.environ)
+        if wine_prefix:
+            env["WINEPREFIX"] = str(wine_prefix)
         env.pop("LUMITAG_LIBRARY", None)
         env.pop("LUMITAG_FIELD", None)
         if "field.json" in self.sections:
@@ -221,7 +230,7 @@ class Run:
         if self.args.wine:
             command.insert(0, self.args.wine)
         done = subprocess.run(command, cwd=self.dirs["work"], env=env, capture_output=True,
-                              timeout=120)
+                              timeout=self.args.timeout)
         if done.returncode != 0:
             raise Failure(f"host exit status {done.returncode}\n"
                           f"{done.stdout.decode(errors='replace')}"
@@ -269,15 +278,16 @@ class Run:
         compare("field file", json.dumps(expected, indent=1, sort_keys=True),
                 json.dumps(actual, indent=1, sort_keys=True))
 
-    def run(self):
+    def run(self, wine_prefix=None):
         self.prepare()
-        output = self.execute()
+        output = self.execute(wine_prefix)
         if self.args.show:
             # For writing a transcript: what this run answered, in the transcript's terms.
-            print(f"--- output\n{output}--- log")
+            shown = [f"--- output\n{output}--- log"]
             for name in log_file_names(self.log_directory()):
                 for level, message in self.appended_records(name):
-                    print(f"{level} {message}".replace("\n", "\n| "))
+                    shown.append(f"{level} {message}".replace("\n", "\n| "))
+            print("\n".join(shown), flush=True)
         self.check_output(output)
         self.check_logs()
         self.check_field()
@@ -296,6 +306,52 @@ def scenarios_of(paths):
     return result
 
 
+class Prefixes:
+    """One Wine prefix per worker, handed to one run at a time. Without a prefix to copy every
+    run uses the caller's WINEPREFIX (None here)."""
+
+    def __init__(self, args):
+        self.args = args
+        self.copies = []
+        self.free = queue.Queue()
+
+    def make(self, base):
+        if not self.args.wine_prefix:
+            for _ in range(self.args.jobs):
+                self.free.put(None)
+            return
+        for worker in range(self.args.jobs):
+            copy = base / f"wine-prefix-{worker}"
+            # Symbolic links kept: the prefix's drive letters link to its drive_c and to /.
+            shutil.copytree(self.args.wine_prefix, copy, symlinks=True)
+            self.copies.append(copy)
+            self.free.put(copy)
+
+    def run(self, run):
+        prefix = self.free.get()
+        try:
+            run.run(prefix)
+        finally:
+            self.free.put(prefix)
+
+    def stop(self):
+        """Ends the wineservers (and with them the Wine services) of the copies."""
+        for copy in self.copies:
+            wineserver = pathlib.Path(self.args.wine).with_name("wineserver")
+            subprocess.run([str(wineserver), "-k"], env=dict(os.environ, WINEPREFIX=str(copy)),
+                           capture_output=True, check=False)
+
+
+def run_one(args, platform, scenario, base, prefixes):
+    """The line that reports one transcript, and whether it passed."""
+    start = time.monotonic()
+    try:
+        prefixes.run(Run(args, platform, scenario, base))
+        return f"ok   {scenario.name} ({time.monotonic() - start:.1f} s)", True
+    except (Failure, OSError, subprocess.TimeoutExpired, json.JSONDecodeError) as error:
+        return f"FAIL {scenario.name}: {error}", False
+
+
 def main():
     here = pathlib.Path(__file__).resolve().parent
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
@@ -304,24 +360,37 @@ def main():
     parser.add_argument("--wine", help="run the Windows host under this Wine loader")
     parser.add_argument("--keep", action="store_true", help="keep the run directories")
     parser.add_argument("--show", action="store_true", help="print each run's output and log")
+    parser.add_argument("--jobs", type=int, default=1, help="transcripts run at once")
+    parser.add_argument("--wine-prefix", help="a Wine prefix to copy for each worker")
+    parser.add_argument("--timeout", type=float, default=120,
+                        help="seconds one host process may take")
     parser.add_argument("scenarios", nargs="*", default=[str(here)])
     args = parser.parse_args()
     platform = PLATFORMS["wine" if args.wine else "linux"]
+    if args.jobs < 1:
+        parser.error("--jobs: at least 1")
+    if args.wine_prefix and not args.wine:
+        parser.error("--wine-prefix: only with --wine")
 
     base = pathlib.Path(tempfile.mkdtemp(prefix="lumitag-scenarios-"))
     failed = 0
     scenarios = scenarios_of(args.scenarios)
-    for scenario in scenarios:
-        try:
-            Run(args, platform, scenario, base).run()
-            print(f"ok   {scenario.name}")
-        except (Failure, OSError, subprocess.TimeoutExpired, json.JSONDecodeError) as error:
-            failed += 1
-            print(f"FAIL {scenario.name}: {error}")
-    if args.keep:
-        print(f"run directories in {base}")
-    else:
-        shutil.rmtree(base, ignore_errors=True)
+    prefixes = Prefixes(args)
+    try:
+        prefixes.make(base)
+        with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
+            runs = [pool.submit(run_one, args, platform, scenario, base, prefixes)
+                    for scenario in scenarios]
+            for done in runs:  # reported in the order given, whichever finishes first
+                line, passed = done.result()
+                failed += not passed
+                print(line, flush=True)
+    finally:
+        prefixes.stop()
+        if args.keep:
+            print(f"run directories in {base}")
+        else:
+            shutil.rmtree(base, ignore_errors=True)
     print(f"{len(scenarios) - failed} of {len(scenarios)} scenarios passed")
     return 1 if failed or not scenarios else 0
 
