@@ -63,12 +63,19 @@ cleanup() {
   rm -rf "$wine_home"
 }
 trap cleanup EXIT
+# The transcripts with the host and DLL of one build under one Wine loader, on all cores at once,
+# each worker in a copy of the prefix (each 32-bit process keeps a core busy in the emulator).
+transcripts() {
+  /usr/lib/wine/wineserver -w # the prefix at rest before it is copied
+  python3 tests/scenarios/run_scenarios.py --wine "$1" --wine-prefix "$WINEPREFIX" \
+    --jobs "$(nproc)" --timeout 300 \
+    --host "build/$2/tools/lumitag.exe" --library "build/$2/Lumitag.dll"
+}
 # A fresh prefix; its first start takes about ten seconds, half a minute or more when 32-bit
 # Wine is there too: the prefix then gets its 32-bit half, set up by 32-bit programs under the
-# emulator. The 32-bit run below uses copies of it.
+# emulator.
 "$wine" wineboot --init >/dev/null 2>&1 || true
-python3 tests/scenarios/run_scenarios.py --wine "$wine" \
-  --host build/windows-x64/tools/lumitag.exe --library build/windows-x64/Lumitag.dll
+transcripts "$wine" windows-x64
 
 echo "== scenario transcripts with the i686 DLL under 32-bit Wine =="
 scenarios=(tests/scenarios/*.scenario)
@@ -83,9 +90,4 @@ if [ -n "$wine32_skipped" ]; then
   [ "${LUMITAG_REQUIRE_WINE32:-0}" = 1 ] && { echo "FAIL LUMITAG_REQUIRE_WINE32=1"; exit 1; }
   exit 0
 fi
-# Each 32-bit process runs in the emulator on a core of its own, in a copy of the prefix.
-/usr/lib/wine/wineserver -w
-python3 tests/scenarios/run_scenarios.py --wine "$wine32" --wine-prefix "$WINEPREFIX" \
-  --jobs "$(nproc)" --timeout 300 \
-  --host build/windows-x86/tools/lumitag.exe --library build/windows-x86/Lumitag.dll \
-  "${scenarios[@]}"
+transcripts "$wine32" windows-x86

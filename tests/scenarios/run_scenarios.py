@@ -338,8 +338,11 @@ class Prefixes:
         """Ends the wineservers (and with them the Wine services) of the copies."""
         for copy in self.copies:
             wineserver = pathlib.Path(self.args.wine).with_name("wineserver")
-            subprocess.run([str(wineserver), "-k"], env=dict(os.environ, WINEPREFIX=str(copy)),
-                           capture_output=True, check=False)
+            try:
+                subprocess.run([str(wineserver), "-k"], env=dict(os.environ, WINEPREFIX=str(copy)),
+                               capture_output=True, check=False, timeout=60)
+            except (OSError, subprocess.TimeoutExpired):
+                pass  # a wineserver also ends by itself after its last process
 
 
 def run_one(args, platform, scenario, base, prefixes):
