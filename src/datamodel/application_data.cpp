@@ -65,10 +65,15 @@ ByteString boundedText(const char* text) {
   return ByteString(text, strnlen(text, kExtensionAreaSize + 1));
 }
 
+// Data model 170 keeps its element list where the extension area lies: neither read nor
+// rebuilt as extension blocks.
+bool underElementList() {
+  return currentDataModel() == static_cast<std::int32_t>(DataModelId::Model170);
+}
+
 int getApplicationData(const ApplicationData& member, int trp, char** data) {
   return runExport(member.getter, trp, [&member, trp, data](ExportFrame& f) {
-    if (currentDataModel() == static_cast<std::int32_t>(DataModelId::Model170))
-      return f.fail(kStatusNotSupported);
+    if (underElementList()) return f.fail(kStatusNotSupported);
     ExtensionFields fields;
     getExtData(member.block, trp, fields);
     const ByteString text = member.index < fields.size() ? fields[member.index] : ByteString();
@@ -83,8 +88,7 @@ int getApplicationData(const ApplicationData& member, int trp, char** data) {
 int setApplicationData(const ApplicationData& member, int trp, const char* data) {
   return runExport(member.setter, trp, [&member, trp, data](ExportFrame& f) {
     if (data == nullptr) return f.fail(kStatusValueRefused);
-    if (currentDataModel() == static_cast<std::int32_t>(DataModelId::Model170))
-      return f.fail(kStatusNotSupported);
+    if (underElementList()) return f.fail(kStatusNotSupported);
     const ByteString text = boundedText(data);
     ExtensionFields fields;
     getExtData(member.block, trp, fields);
