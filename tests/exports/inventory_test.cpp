@@ -183,6 +183,49 @@ TEST(Inventory, AFieldStepTheReaderDoesNotConfirmGivesMinus9AndKeepsTheTable) {
   }
 }
 
+// Once a call has rebuilt the table, a later attempt that fails leaves none of its records:
+// the host, told -9, may keep the indices of the inventory before, which the records of this
+// call no longer match. Here the first inventory finds tag A at index 0; the next one finds tag
+// B alone (a blank tag, so it repeats), and its second attempt fails.
+TEST(Inventory, AFailingRepeatAttemptEmptiesTheTableWithMinus9) {
+  struct Case {
+    const char* what;
+    const char* command;  // the one that fails in the second attempt
+    int result;
+  };
+  const Case cases[] = {
+      {"RF on: kit failure", "6A", -4030},
+      {"RF reset: kit failure", "69", -4030},
+      {"RF reset: reader status", "69", 0x01},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LoadedLibrary lib(inventoryIni(2), FieldBuilder().tag(itemLabel(kUidA)).json());
+    ASSERT_EQ(lib.call<int>("BibOpenReader"), 0);
+    ASSERT_EQ(lib.call<int>("BibInventory"), 1);
+    const SimTag b = blankTag(kUidB);
+    changeField(lib, [&](FieldBuilder& f) {
+      f.tags = {b};
+      // The first attempt's command passes with success, the second attempt's fails.
+      f.fault(c.command, 0, 1).fault(c.command, c.result, 1);
+    });
+    const std::size_t before = lib.logSize();
+
+    EXPECT_EQ(lib.call<int>("BibInventory"), -9);
+
+    std::vector<LogRecord> expected = {info("BibInventory"), info("InventoryAttempts = 2")};
+    appendAttempt(expected, 1, {b}, true);
+    expected.push_back(info("Inventory attempt #2"));
+    expected.push_back({"WARNING", "-9"});
+    EXPECT_EQ(lib.logRecordsFrom(before), expected);
+    EXPECT_EQ(lib.result().lastError, -9);
+    // Index 0 names no tag, so nothing reaches tag B.
+    EXPECT_EQ(lib.call<int>("BibSetItemID", 0, "NEWID"), -14);
+    EXPECT_EQ(lib.call<int>("BibWriteChangedPages", 0), -14);
+    EXPECT_EQ(FieldBuilder::parse(lib.fieldText()).tagByUid(kUidB).blocks, b.blocks);
+  }
+}
+
 // A failing inventory request says nothing about the field, so the table of the inventory
 // before is dropped and the caller is told; a reader status is an answer about the field (no
 // tag answered) and gives the inventory it describes.
