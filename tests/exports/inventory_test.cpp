@@ -145,20 +145,22 @@ TEST(Inventory, RepeatsOnlyWhileSomeTagFailsTheCrcTest) {
   }
 }
 
+// The field steps of an attempt that the reader can fail: the RF on, and the RF reset.
+struct FieldStepFault {
+  const char* what;
+  const char* command;
+  int result;
+};
+const FieldStepFault kFieldStepFaults[] = {
+    {"RF on: kit failure", "6A", -4030},
+    {"RF reset: kit failure", "69", -4030},
+    {"RF reset: reader status", "69", 0x01},
+};
+
 // A field switched on or reset without the reader's confirmation gives no inventory: the
 // table of the one before stays, and the caller is told that it is not fresh.
 TEST(Inventory, AFieldStepTheReaderDoesNotConfirmGivesMinus9AndKeepsTheTable) {
-  struct Case {
-    const char* what;
-    const char* command;
-    int result;
-  };
-  const Case cases[] = {
-      {"RF on: kit failure", "6A", -4030},
-      {"RF reset: kit failure", "69", -4030},
-      {"RF reset: reader status", "69", 0x01},
-  };
-  for (const Case& c : cases) {
+  for (const FieldStepFault& c : kFieldStepFaults) {
     SCOPED_TRACE(c.what);
     LoadedLibrary lib("", FieldBuilder().tag(itemLabel(kUidA)).tag(itemLabel(kUidB)).json());
     ASSERT_EQ(lib.call<int>("BibOpenReader"), 0);
@@ -188,17 +190,7 @@ TEST(Inventory, AFieldStepTheReaderDoesNotConfirmGivesMinus9AndKeepsTheTable) {
 // call no longer match. Here the first inventory finds tag A at index 0; the next one finds tag
 // B alone (a blank tag, so it repeats), and its second attempt fails.
 TEST(Inventory, AFailingRepeatAttemptEmptiesTheTableWithMinus9) {
-  struct Case {
-    const char* what;
-    const char* command;  // the one that fails in the second attempt
-    int result;
-  };
-  const Case cases[] = {
-      {"RF on: kit failure", "6A", -4030},
-      {"RF reset: kit failure", "69", -4030},
-      {"RF reset: reader status", "69", 0x01},
-  };
-  for (const Case& c : cases) {
+  for (const FieldStepFault& c : kFieldStepFaults) {
     SCOPED_TRACE(c.what);
     LoadedLibrary lib(inventoryIni(2), FieldBuilder().tag(itemLabel(kUidA)).json());
     ASSERT_EQ(lib.call<int>("BibOpenReader"), 0);

@@ -131,6 +131,20 @@ void openWithInventory(const LoadedLibrary& lib, int tags) {
   EXPECT_EQ(lib.call<int>("BibInventory"), tags);
 }
 
+// The write-back of record 0 is refused as an image that holds no read of its tag: -9 with its
+// record, nothing sent, the tag's blocks as they were.
+void expectRefusedUnsent(const LoadedLibrary& lib, const SimBlocks& tagBlocks) {
+  const std::size_t before = lib.logSize();
+
+  EXPECT_EQ(lib.call<int>("BibWriteChangedPages", 0), -9);
+
+  const std::vector<LogRecord> expected = {info("BibWriteChangedPages"), {"WARNING", "-9"}};
+  EXPECT_EQ(lib.logRecordsFrom(before), expected);
+  EXPECT_EQ(lib.result().lastError, -9);
+  EXPECT_EQ(writesSent(lib), 0u);
+  EXPECT_EQ(FieldBuilder::parse(lib.fieldText()).tagByUid(kUid).blocks, tagBlocks);
+}
+
 // The image of a tag whose block read failed inside the inventory holds zeros and whatever
 // the host then set, not the tag's blocks: written back, it would replace everything on the
 // tag. It is refused, with nothing sent, until a read of the tag succeeds.
@@ -160,15 +174,7 @@ TEST(WriteChangedPages, AnImageThatHoldsNoReadOfItsTagIsNotWritten) {
     LoadedLibrary lib("", field.json());
     openWithInventory(lib, 1);
     EXPECT_EQ(c.edit(lib), 0);
-    const std::size_t before = lib.logSize();
-
-    EXPECT_EQ(lib.call<int>("BibWriteChangedPages", 0), -9);
-
-    const std::vector<LogRecord> expected = {info("BibWriteChangedPages"), {"WARNING", "-9"}};
-    EXPECT_EQ(lib.logRecordsFrom(before), expected);
-    EXPECT_EQ(lib.result().lastError, -9);
-    EXPECT_EQ(writesSent(lib), 0u);
-    EXPECT_EQ(FieldBuilder::parse(lib.fieldText()).tagByUid(kUid).blocks, itemLabel(kUid).blocks);
+    expectRefusedUnsent(lib, itemLabel(kUid).blocks);
 
     // A read that succeeds makes the record writable: the change lands on the tag's own data.
     EXPECT_EQ(lib.call<int>("BibReadUsedPages", 0), 0);
@@ -238,15 +244,7 @@ TEST(WriteChangedPages, AnImageFromAShortReadIsNotWritten) {
         EXPECT_EQ(lib.call<int>("BibReadUsedPages", 0), 0);
       }
       EXPECT_EQ(lib.call<int>("BibSetItemID", 0, "NEW"), 0);
-      const std::size_t before = lib.logSize();
-
-      EXPECT_EQ(lib.call<int>("BibWriteChangedPages", 0), -9);
-
-      const std::vector<LogRecord> expected = {info("BibWriteChangedPages"), {"WARNING", "-9"}};
-      EXPECT_EQ(lib.logRecordsFrom(before), expected);
-      EXPECT_EQ(lib.result().lastError, -9);
-      EXPECT_EQ(writesSent(lib), 0u);
-      EXPECT_EQ(FieldBuilder::parse(lib.fieldText()).tagByUid(kUid).blocks, itemLabel(kUid).blocks);
+      expectRefusedUnsent(lib, itemLabel(kUid).blocks);
     }
   }
 }
