@@ -131,9 +131,9 @@ void openWithInventory(const LoadedLibrary& lib, int tags) {
   EXPECT_EQ(lib.call<int>("BibInventory"), tags);
 }
 
-// The write-back of record 0 is refused as an image that holds no read of its tag: -9 with its
-// record, nothing sent, the tag's blocks as they were.
-void expectRefusedUnsent(const LoadedLibrary& lib, const SimBlocks& tagBlocks) {
+// The write-back of record 0, the label kUid, is refused as an image that holds no read of its
+// tag: -9 with its record, nothing sent, the label's blocks as they were.
+void expectRefusedUnsent(const LoadedLibrary& lib) {
   const std::size_t before = lib.logSize();
 
   EXPECT_EQ(lib.call<int>("BibWriteChangedPages", 0), -9);
@@ -142,7 +142,7 @@ void expectRefusedUnsent(const LoadedLibrary& lib, const SimBlocks& tagBlocks) {
   EXPECT_EQ(lib.logRecordsFrom(before), expected);
   EXPECT_EQ(lib.result().lastError, -9);
   EXPECT_EQ(writesSent(lib), 0u);
-  EXPECT_EQ(FieldBuilder::parse(lib.fieldText()).tagByUid(kUid).blocks, tagBlocks);
+  EXPECT_EQ(FieldBuilder::parse(lib.fieldText()).tagByUid(kUid).blocks, itemLabel(kUid).blocks);
 }
 
 // The image of a tag whose block read failed inside the inventory holds zeros and whatever
@@ -174,7 +174,7 @@ TEST(WriteChangedPages, AnImageThatHoldsNoReadOfItsTagIsNotWritten) {
     LoadedLibrary lib("", field.json());
     openWithInventory(lib, 1);
     EXPECT_EQ(c.edit(lib), 0);
-    expectRefusedUnsent(lib, itemLabel(kUid).blocks);
+    expectRefusedUnsent(lib);
 
     // A read that succeeds makes the record writable: the change lands on the tag's own data.
     EXPECT_EQ(lib.call<int>("BibReadUsedPages", 0), 0);
@@ -244,7 +244,7 @@ TEST(WriteChangedPages, AnImageFromAShortReadIsNotWritten) {
         EXPECT_EQ(lib.call<int>("BibReadUsedPages", 0), 0);
       }
       EXPECT_EQ(lib.call<int>("BibSetItemID", 0, "NEW"), 0);
-      expectRefusedUnsent(lib, itemLabel(kUid).blocks);
+      expectRefusedUnsent(lib);
     }
   }
 }
