@@ -46,11 +46,11 @@ void anchor() {}
 
 // The loader reports the library's path as the host handed it to dlopen, so a library loaded
 // as "./liblumitag.so", or by its bare name through a relative LD_LIBRARY_PATH entry, has a
-// relative directory; one found through an empty entry (a leading or trailing ":", which means
-// the current directory) has none at all, and its directory is ".". Attach asks for it before it
-// changes the working directory, while the current directory is still the one the loader resolved
-// the path against; made absolute then, the files beside the library stay where they are for the
-// rest of the process. Unresolvable, it stays as the loader gave it.
+// relative directory; one found through an empty entry (a leading, trailing or doubled ":",
+// which means the current directory) has none at all, and its directory is ".". Attach asks
+// for it before it changes the working directory, while the current directory is still the one
+// the loader resolved the path against; made absolute then, the files beside the library stay
+// where they are for the rest of the process. Unresolvable, it stays as the loader gave it.
 std::string absoluteDirectory(const std::string& directory) {
   std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(directory.c_str(), nullptr),
                                                        &std::free);
