@@ -14,7 +14,8 @@ namespace lumisim {
 
 // The result of a reader command, replaced: command "69", "6A", "B0:xx" or "B1:xx" (xx the ISO
 // or custom command code); result below 0 is a failure below the reader protocol, above 0 a
-// reader status; count: how many more commands it applies to (none: every one).
+// reader status, 0 an empty answer of success; count: how many more commands it applies to
+// (none: every one). The command itself is not carried out.
 struct Fault {
   std::string command;
   int result = 0;

@@ -87,6 +87,15 @@ int integer(const Json& value, const std::string& where) {
   return value.get<int>();
 }
 
+int integerFrom(const Json& value, int low, int high, const std::string& where) {
+  const std::string expected = where + ": expected a whole number from " + std::to_string(low) +
+                               " to " + std::to_string(high);
+  if (!value.is_number_integer()) throw FieldError(expected);
+  const auto number = value.get<std::int64_t>();
+  if (number < low || number > high) throw FieldError(expected);
+  return static_cast<int>(number);
+}
+
 bool failSwitch(const Json& root, const char* key) {
   if (!root.contains(key)) return false;
   const Json& value = root[key];
@@ -101,6 +110,19 @@ const Json& objectAt(const Json& parent, const char* key, const std::string& whe
   const Json& value = parent[key];
   if (!value.is_object()) throw FieldError(where + "." + key + ": expected an object");
   return value;
+}
+
+ShortRead parseShortRead(const Json& j, const std::string& where) {
+  if (!j.is_object()) throw FieldError(where + ": expected an object");
+  ShortRead cut;
+  if (j.contains("blocks")) {
+    cut.blocks = integerFrom(j["blocks"], 0, static_cast<int>(kTagBlocks), where + ".blocks");
+  }
+  if (j.contains("blockSize")) {
+    cut.blockSize =
+        integerFrom(j["blockSize"], 1, static_cast<int>(kTagBlockSize), where + ".blockSize");
+  }
+  return cut;
 }
 
 TagState parseTag(const Json& j, const std::string& where) {
@@ -124,6 +146,7 @@ TagState parseTag(const Json& j, const std::string& where) {
   tag.afiProtected = flag(protection, "afi", false, where + ".protected");
   tag.present = flag(j, "present", true, where);
   tag.destroyed = flag(j, "destroyed", false, where);
+  if (j.contains("shortRead")) tag.shortRead = parseShortRead(j["shortRead"], where + ".shortRead");
   return tag;
 }
 
@@ -190,6 +213,11 @@ Json tagJson(const TagState& tag, Json j) {
   j["protected"]["afi"] = tag.afiProtected;
   j["present"] = tag.present;
   j["destroyed"] = tag.destroyed;
+  if (tag.shortRead) {
+    if (!j.contains("shortRead") || !j["shortRead"].is_object()) j["shortRead"] = Json::object();
+    j["shortRead"]["blocks"] = tag.shortRead->blocks;
+    j["shortRead"]["blockSize"] = tag.shortRead->blockSize;
+  }
   return j;
 }
 

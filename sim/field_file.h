@@ -10,17 +10,31 @@
 //     "faults": [                results replacing reader commands, first match applies:
 //       { "command": "B0:24", "result": -4030, "count": 2 }
 //     ],                         command "69", "6A", "B0:xx", "B1:xx"; result < 0 a failure
-//                                below the reader protocol, > 0 a reader status; count
-//                                omitted: every time (counts are taken down and saved)
+//                                below the reader protocol, > 0 a reader status, 0 an empty
+//                                answer of success; count omitted: every time (counts are
+//                                taken down and saved); a replaced command never reaches the
+//                                tags
 //     "tags": [
 //       { "uid": "E004011012345678",     16 hex digits, in the order the reader reports them
 //         "blocks": "1101...",           224 hex digits: blocks 0 to 27 (default all 0)
 //         "dsfid": "00", "afi": "07", "eas": false,
 //         "passwords": { "easAfi": "00000000", "destroy": "00000000" },
 //         "protected": { "eas": false, "afi": false },
-//         "present": true, "destroyed": false }
+//         "present": true, "destroyed": false,
+//         "shortRead": { "blocks": 20, "blockSize": 4 } }   optional, see below
 //     ]
 //   }
+//
+// A fault of result 0 ahead of another for the same command lets that command pass its count
+// of times before the other applies: { "command": "69", "result": 0, "count": 1 } and then
+// { "command": "69", "result": -4030, "count": 1 } fail the second RF reset. The passing
+// sends answer success without being carried out, so this suits commands whose answer holds no
+// data (RF reset "69", RF on "6A") and whose effect on the tags the run does not need.
+//
+// "shortRead": every block read of the tag (B0:23) answers with status 0 but delivers at most
+// "blocks" blocks (0 to 28, default 28), each cut to its first "blockSize" bytes (1 to 4,
+// default 4); the answer reports that count and that size. Without the key a read delivers
+// what it asked for.
 //
 // Every key but a tag's "uid" may be left out (the values shown are the defaults). Keys the
 // simulation does not know are kept, at every level, when the file is written back; a list or

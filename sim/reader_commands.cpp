@@ -29,6 +29,26 @@ Password passwordAt(std::span<const std::uint8_t> bytes) {
   return password;
 }
 
+// The reader's answer to a block read of count blocks: the count and the block size, then the
+// blocks as the tag sent them (each after its security status byte when asked for). A tag whose
+// reads the field file cuts short delivers fewer blocks, or fewer bytes of each.
+std::vector<std::uint8_t> blockReadAnswer(const TagAnswer& answer, int count,
+                                          bool withSecurityStatus,
+                                          const std::optional<ShortRead>& shortRead) {
+  const ShortRead cut = shortRead.value_or(ShortRead{});
+  const std::size_t blocks = static_cast<std::size_t>(std::min(count, cut.blocks));
+  const std::size_t statusBytes = withSecurityStatus ? 1 : 0;
+  const std::size_t step = statusBytes + kTagBlockSize;
+  const std::size_t kept = statusBytes + static_cast<std::size_t>(cut.blockSize);
+  std::vector<std::uint8_t> data{static_cast<std::uint8_t>(blocks),
+                                 static_cast<std::uint8_t>(cut.blockSize)};
+  for (std::size_t k = 0; k < blocks; ++k) {
+    const auto block = std::span(answer.data).subspan(k * step, kept);
+    data.insert(data.end(), block.begin(), block.end());
+  }
+  return data;
+}
+
 // Splits what follows the mode byte into the UID (addressed only) and the rest.
 bool splitAddress(std::uint8_t mode, std::span<const std::uint8_t> tail,
                   std::span<const std::uint8_t>& uid, std::span<const std::uint8_t>& rest) {
@@ -80,8 +100,11 @@ Reply SimulatedReader::isoOnTag(std::uint8_t command, std::uint8_t mode, SimTag&
   switch (command) {
     case 0x23: {
       if (rest.size() != 2) return status(ReaderStatus::LengthError);
-      TagAnswer answer = tag.readBlocks(rest[0], rest[1], (mode & kSecurityStatusBit) != 0);
-      return reply(answer, {rest[1], static_cast<std::uint8_t>(kTagBlockSize)});
+      const bool withSecurityStatus = (mode & kSecurityStatusBit) != 0;
+      TagAnswer answer = tag.readBlocks(rest[0], rest[1], withSecurityStatus);
+      if (answer.kind != TagAnswer::Kind::Done) return reply(answer);
+      answer.data = blockReadAnswer(answer, rest[1], withSecurityStatus, tag.state().shortRead);
+      return reply(answer);
     }
     case 0x24: {
       if (rest.size() < 3) return status(ReaderStatus::LengthError);

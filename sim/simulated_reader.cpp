@@ -106,7 +106,7 @@ SimulatedReader::Target SimulatedReader::target(bool addressed, std::span<const 
   return {answering.front(), ReaderStatus::Ok};
 }
 
-Reply SimulatedReader::reply(const TagAnswer& answer, std::vector<std::uint8_t> prefix) {
+Reply SimulatedReader::reply(const TagAnswer& answer) {
   if (answer.changed) world_.commit();
   switch (answer.kind) {
     case TagAnswer::Kind::Silent:
@@ -116,8 +116,7 @@ Reply SimulatedReader::reply(const TagAnswer& answer, std::vector<std::uint8_t> 
     case TagAnswer::Kind::Done:
       break;
   }
-  prefix.insert(prefix.end(), answer.data.begin(), answer.data.end());
-  return {0, std::move(prefix)};
+  return {0, answer.data};
 }
 
 }  // namespace lumisim

@@ -66,7 +66,7 @@ class SimulatedReader final : public Device {
   // The tag a request is for: by UID when addressed, else the one tag that answers.
   Target target(bool addressed, std::span<const std::uint8_t> uid);
   // The reader's reply to a tag's answer; saves the world when the tag changed.
-  Reply reply(const TagAnswer& answer, std::vector<std::uint8_t> prefix = {});
+  Reply reply(const TagAnswer& answer);
 
   World& world_;
   std::map<Uid, RandomNumber> randoms_;

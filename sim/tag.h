@@ -34,6 +34,15 @@ enum class TagError : std::uint8_t {
   BlockUnavailable = 0x10,
 };
 
+// A block read of the tag that the reader hands on cut short, with status 0: at most `blocks`
+// blocks, each cut to its first `blockSize` bytes. No tag answers so; it stands for a reader
+// or a field edge that loses part of an answer, for testing what the host makes of it.
+struct ShortRead {
+  int blocks = static_cast<int>(kTagBlocks);
+  int blockSize = static_cast<int>(kTagBlockSize);
+  bool operator==(const ShortRead&) const = default;
+};
+
 struct TagState {
   Uid uid{};
   std::array<std::uint8_t, kTagMemoryBytes> blocks{};
@@ -46,6 +55,7 @@ struct TagState {
   bool afiProtected = false;
   bool present = true;
   bool destroyed = false;
+  std::optional<ShortRead> shortRead;  // none: every read delivers what was asked
   bool operator==(const TagState&) const = default;
 };
 

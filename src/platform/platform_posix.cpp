@@ -46,10 +46,11 @@ void anchor() {}
 
 // The loader reports the library's path as the host handed it to dlopen, so a library loaded
 // as "./liblumitag.so", or by its bare name through a relative LD_LIBRARY_PATH entry, has a
-// relative directory. Attach asks for it before it changes the working directory, while the
-// current directory is still the one the loader resolved the path against; made absolute then,
-// the files beside the library stay where they are for the rest of the process. Unresolvable,
-// it stays as the loader gave it.
+// relative directory; one found through an empty entry (a leading, trailing or doubled ":",
+// which means the current directory) has none at all, and its directory is ".". Attach asks
+// for it before it changes the working directory, while the current directory is still the one
+// the loader resolved the path against; made absolute then, the files beside the library stay
+// where they are for the rest of the process. Unresolvable, it stays as the loader gave it.
 std::string absoluteDirectory(const std::string& directory) {
   std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(directory.c_str(), nullptr),
                                                        &std::free);
@@ -81,8 +82,7 @@ std::string moduleDirectory() {
   }
   std::string path = info.dli_fname;
   auto slash = path.find_last_of("/\\");
-  if (slash == std::string::npos) return {};
-  std::string directory = path.substr(0, slash);
+  std::string directory = slash == std::string::npos ? "." : path.substr(0, slash);
   if (directory.empty() || directory.front() == '/') return directory;
   return absoluteDirectory(directory);
 }

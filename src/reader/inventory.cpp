@@ -23,6 +23,28 @@ constexpr std::uint32_t kClearAllEntries = 0xFFFF0000;
 // Failed: the reader did not carry out a step of the attempt; the inventory ends with -9.
 enum class AttemptEnd { Done, Repeat, Failed };
 
+// Empties the tag table when the inventory ends without finishing once it has cleared the
+// reader's ISO table: from then on the records no longer match that table, and a host told of
+// a failure may keep using its old indices, so no record of a failed inventory may stay (also
+// when an exception ends it). A failure before that point leaves the table as it was: it still
+// matches the reader's.
+class TableRebuild {
+ public:
+  TableRebuild() = default;
+  TableRebuild(const TableRebuild&) = delete;
+  TableRebuild& operator=(const TableRebuild&) = delete;
+  ~TableRebuild() {
+    if (begun_ && !finished_) state().tagTable.clear();
+  }
+
+  void begin() { begun_ = true; }
+  void finish() { finished_ = true; }
+
+ private:
+  bool begun_ = false;
+  bool finished_ = false;
+};
+
 // Appends the records of the tags the inventory response stored and reads their blocks; false
 // when some tag failed the CRC test (only tested when checkCrc is set).
 bool collectTags(kit::ReaderModule& reader, bool checkCrc) {
@@ -47,24 +69,22 @@ bool collectTags(kit::ReaderModule& reader, bool checkCrc) {
   return allPassed;
 }
 
-AttemptEnd runAttempt(int attempt, bool checkCrc) {
+AttemptEnd runAttempt(int attempt, bool checkCrc, TableRebuild& rebuild) {
   LT_LOG_INFO(textf("Inventory attempt #%d", attempt));
   kit::ReaderModule& reader = state().readerModule;
   reader.paramSetByte(kRfFlag, 1);
   if (reader.sendReaderCommand(kit::ControlByte::RFOnOff) < 0) return AttemptEnd::Failed;
   setIsoCommand(reader, IsoCommand::Inventory);
   clearModeByte(reader);
-  // A reset the reader does not confirm takes no inventory: the table stays as it stands, and
-  // the caller learns that it is not fresh.
+  // A reset the reader does not confirm takes no inventory, and the caller learns it: in the
+  // first attempt the table stays as it stands, in a later one the rebuild empties it.
   if (reader.sendReaderCommand(kit::ControlByte::RFReset) != 0) return AttemptEnd::Failed;
+  rebuild.begin();
   reader.isoTableClear(kit::kIsoTableKind, kClearAllEntries);
-  // A request that failed below the library tells nothing about the field, and the ISO table it
-  // cleared no longer matches the records: the table goes. A reader status (no tag answered)
-  // is an answer about the field: whatever tags the ISO table then holds are the inventory.
-  if (reader.sendReaderCommand(kit::ControlByte::ISOCmd) < 0) {
-    state().tagTable.clear();
-    return AttemptEnd::Failed;
-  }
+  // A request that failed below the library tells nothing about the field. A reader status (no
+  // tag answered) is an answer about the field: whatever tags the ISO table then holds are the
+  // inventory.
+  if (reader.sendReaderCommand(kit::ControlByte::ISOCmd) < 0) return AttemptEnd::Failed;
   return collectTags(reader, checkCrc) ? AttemptEnd::Done : AttemptEnd::Repeat;
 }
 
@@ -85,10 +105,12 @@ extern "C" LUMITAG_API int LUMITAG_CALL BibInventory(void) {
     const bool checkCrc = attempts > 1;
     int attempt = 0;
     AttemptEnd end = AttemptEnd::Done;
+    lumitag::TableRebuild rebuild;
     do {
-      end = lumitag::runAttempt(++attempt, checkCrc);
+      end = lumitag::runAttempt(++attempt, checkCrc, rebuild);
       if (end == AttemptEnd::Failed) return f.fail(-9);
     } while (end == AttemptEnd::Repeat && attempt < attempts);
+    rebuild.finish();
     const int count = static_cast<int>(lumitag::state().tagTable.size());
     f.info(lumitag::textf("Inventory = %d", count));
     return count;

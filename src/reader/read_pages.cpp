@@ -17,8 +17,10 @@ constexpr std::size_t kExtensionLengthByte = 34;
 
 // Copies the read data of ISO-table entry trp into pages, block k at byte 4k. The image holds
 // 28 blocks of 4 bytes: blocks past 27 and bytes past the 4th of a larger block have no place
-// in it and are left out, so no copy ever leaves its block of pages.
-void copyReadBlocks(kit::ReaderModule& reader, int trp, TagPages& pages) {
+// in it and are left out, so no copy ever leaves its block of pages. True when the response
+// delivered the whole image, 28 blocks of 4 bytes; fewer or smaller blocks leave the rest of
+// pages as it was.
+bool copyReadBlocks(kit::ReaderModule& reader, int trp, TagPages& pages) {
   std::uint8_t blockSize = 0;
   reader.isoTableGetByte(trp, kit::kIsoTableKind, kit::IsoItem::BlockSize, blockSize);
   std::uint8_t count = kBlocksToRead;  // stays when the response delivers no count
@@ -30,6 +32,7 @@ void copyReadBlocks(kit::ReaderModule& reader, int trp, TagPages& pages) {
     reader.isoTableGetBlock(trp, kit::kIsoTableKind, kit::IsoItem::ReadData, static_cast<int>(k),
                             image.subspan(k * kBlockBytes, length));
   }
+  return count == kTagBlocks && blockSize == kBlockBytes;
 }
 
 }  // namespace
@@ -52,9 +55,11 @@ extern "C" LUMITAG_API int LUMITAG_CALL BibReadUsedPages(int trp) {
     // data the ISO table still holds is not this tag's, so the image stays as it was and the
     // reader's status is the result.
     if (status > 0) return f.fail(status);
-    copyReadBlocks(reader, trp, record.pages);
+    // A short answer still lands where it belongs, for the getters; but the image then holds
+    // no whole read of the tag (zeros, or an earlier read, beyond what arrived), and writing it
+    // back would put that over the tag's own data.
+    record.pagesRead = copyReadBlocks(reader, trp, record.pages);
     record.extensionLength = record.pages[kExtensionLengthByte];
-    record.pagesRead = true;
     return f.ok();
   });
 }

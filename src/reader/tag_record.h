@@ -21,9 +21,10 @@ struct TagRecord {
   TagPages pages{};
   // Copy of pages byte 34 (length of the first extension block), taken when the blocks are read.
   std::int32_t extensionLength = 0;
-  // Whether pages hold a successful block read of this tag. A record starts without one (its
-  // pages are zeros, not the tag's), and writing such an image back would overwrite the whole
-  // tag with it; a failed re-read leaves the image, and so this mark, as they were.
+  // Whether pages hold a successful block read of this tag: all 28 blocks of 4 bytes from one
+  // answer. A record starts without one (its pages are zeros, not the tag's), and writing such
+  // an image back would overwrite the whole tag with it. A failed re-read leaves the image, and
+  // so this mark, as they were; a short one changes part of the image and takes the mark away.
   bool pagesRead = false;
 };
 

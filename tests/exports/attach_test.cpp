@@ -214,6 +214,7 @@ struct LoadPathCase {
 
 void PrintTo(const LoadPathCase& c, std::ostream* os) {
   *os << c.library << " from " << c.startIn;
+  if (*c.searchPath != '\0') *os << " with LD_LIBRARY_PATH=" << c.searchPath;
 }
 
 class RelativeLoad : public testing::TestWithParam<LoadPathCase> {};
@@ -249,7 +250,15 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(LoadPathCase{"DotSlash", "lib", "./liblumitag.so", ""},
                     LoadPathCase{"Subdirectory", ".", "lib/liblumitag.so", ""},
                     LoadPathCase{"BareNameSearchedInDot", "lib", "liblumitag.so", "."},
-                    LoadPathCase{"BareNameSearchedInSubdirectory", ".", "liblumitag.so", "lib"}),
+                    LoadPathCase{"BareNameSearchedInSubdirectory", ".", "liblumitag.so", "lib"},
+                    // An empty entry means the current directory; the loader then reports the
+                    // bare name, without any directory.
+                    LoadPathCase{"BareNameSearchedInTrailingEmptyEntry", "lib", "liblumitag.so",
+                                 "/nonexistent/lumitag:"},
+                    LoadPathCase{"BareNameSearchedInLeadingEmptyEntry", "lib", "liblumitag.so",
+                                 ":/nonexistent/lumitag"},
+                    LoadPathCase{"BareNameSearchedInInnerEmptyEntry", "lib", "liblumitag.so",
+                                 "/nonexistent/a::/nonexistent/b"}),
     [](const testing::TestParamInfo<LoadPathCase>& p) { return std::string(p.param.name); });
 
 }  // namespace

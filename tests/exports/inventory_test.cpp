@@ -145,20 +145,22 @@ TEST(Inventory, RepeatsOnlyWhileSomeTagFailsTheCrcTest) {
   }
 }
 
+// The field steps of an attempt that the reader can fail: the RF on, and the RF reset.
+struct FieldStepFault {
+  const char* what;
+  const char* command;
+  int result;
+};
+const FieldStepFault kFieldStepFaults[] = {
+    {"RF on: kit failure", "6A", -4030},
+    {"RF reset: kit failure", "69", -4030},
+    {"RF reset: reader status", "69", 0x01},
+};
+
 // A field switched on or reset without the reader's confirmation gives no inventory: the
 // table of the one before stays, and the caller is told that it is not fresh.
 TEST(Inventory, AFieldStepTheReaderDoesNotConfirmGivesMinus9AndKeepsTheTable) {
-  struct Case {
-    const char* what;
-    const char* command;
-    int result;
-  };
-  const Case cases[] = {
-      {"RF on: kit failure", "6A", -4030},
-      {"RF reset: kit failure", "69", -4030},
-      {"RF reset: reader status", "69", 0x01},
-  };
-  for (const Case& c : cases) {
+  for (const FieldStepFault& c : kFieldStepFaults) {
     SCOPED_TRACE(c.what);
     LoadedLibrary lib("", FieldBuilder().tag(itemLabel(kUidA)).tag(itemLabel(kUidB)).json());
     ASSERT_EQ(lib.call<int>("BibOpenReader"), 0);
@@ -180,6 +182,39 @@ TEST(Inventory, AFieldStepTheReaderDoesNotConfirmGivesMinus9AndKeepsTheTable) {
     EXPECT_EQ(lib.result().lastError, -9);
     EXPECT_EQ(uidOf(lib, 1), kUidB);
     EXPECT_EQ(dumpRecord(lib, 1), dumpOf(1, itemLabel(kUidB).blocks));
+  }
+}
+
+// Once a call has rebuilt the table, a later attempt that fails leaves none of its records:
+// the host, told -9, may keep the indices of the inventory before, which the records of this
+// call no longer match. Here the first inventory finds tag A at index 0; the next one finds tag
+// B alone (a blank tag, so it repeats), and its second attempt fails.
+TEST(Inventory, AFailingRepeatAttemptEmptiesTheTableWithMinus9) {
+  for (const FieldStepFault& c : kFieldStepFaults) {
+    SCOPED_TRACE(c.what);
+    LoadedLibrary lib(inventoryIni(2), FieldBuilder().tag(itemLabel(kUidA)).json());
+    ASSERT_EQ(lib.call<int>("BibOpenReader"), 0);
+    ASSERT_EQ(lib.call<int>("BibInventory"), 1);
+    const SimTag b = blankTag(kUidB);
+    changeField(lib, [&](FieldBuilder& f) {
+      f.tags = {b};
+      // The first attempt's command passes with success, the second attempt's fails.
+      f.fault(c.command, 0, 1).fault(c.command, c.result, 1);
+    });
+    const std::size_t before = lib.logSize();
+
+    EXPECT_EQ(lib.call<int>("BibInventory"), -9);
+
+    std::vector<LogRecord> expected = {info("BibInventory"), info("InventoryAttempts = 2")};
+    appendAttempt(expected, 1, {b}, true);
+    expected.push_back(info("Inventory attempt #2"));
+    expected.push_back({"WARNING", "-9"});
+    EXPECT_EQ(lib.logRecordsFrom(before), expected);
+    EXPECT_EQ(lib.result().lastError, -9);
+    // Index 0 names no tag, so nothing reaches tag B.
+    EXPECT_EQ(lib.call<int>("BibSetItemID", 0, "NEWID"), -14);
+    EXPECT_EQ(lib.call<int>("BibWriteChangedPages", 0), -14);
+    EXPECT_EQ(FieldBuilder::parse(lib.fieldText()).tagByUid(kUidB).blocks, b.blocks);
   }
 }
 

@@ -3,6 +3,7 @@
 // tag confirms it, and its failures come back without a record and without touching lastError.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -130,6 +131,20 @@ void openWithInventory(const LoadedLibrary& lib, int tags) {
   EXPECT_EQ(lib.call<int>("BibInventory"), tags);
 }
 
+// The write-back of record 0, the label kUid, is refused as an image that holds no read of its
+// tag: -9 with its record, nothing sent, the label's blocks as they were.
+void expectRefusedUnsent(const LoadedLibrary& lib) {
+  const std::size_t before = lib.logSize();
+
+  EXPECT_EQ(lib.call<int>("BibWriteChangedPages", 0), -9);
+
+  const std::vector<LogRecord> expected = {info("BibWriteChangedPages"), {"WARNING", "-9"}};
+  EXPECT_EQ(lib.logRecordsFrom(before), expected);
+  EXPECT_EQ(lib.result().lastError, -9);
+  EXPECT_EQ(writesSent(lib), 0u);
+  EXPECT_EQ(FieldBuilder::parse(lib.fieldText()).tagByUid(kUid).blocks, itemLabel(kUid).blocks);
+}
+
 // The image of a tag whose block read failed inside the inventory holds zeros and whatever
 // the host then set, not the tag's blocks: written back, it would replace everything on the
 // tag. It is refused, with nothing sent, until a read of the tag succeeds.
@@ -159,15 +174,7 @@ TEST(WriteChangedPages, AnImageThatHoldsNoReadOfItsTagIsNotWritten) {
     LoadedLibrary lib("", field.json());
     openWithInventory(lib, 1);
     EXPECT_EQ(c.edit(lib), 0);
-    const std::size_t before = lib.logSize();
-
-    EXPECT_EQ(lib.call<int>("BibWriteChangedPages", 0), -9);
-
-    const std::vector<LogRecord> expected = {info("BibWriteChangedPages"), {"WARNING", "-9"}};
-    EXPECT_EQ(lib.logRecordsFrom(before), expected);
-    EXPECT_EQ(lib.result().lastError, -9);
-    EXPECT_EQ(writesSent(lib), 0u);
-    EXPECT_EQ(FieldBuilder::parse(lib.fieldText()).tagByUid(kUid).blocks, itemLabel(kUid).blocks);
+    expectRefusedUnsent(lib);
 
     // A read that succeeds makes the record writable: the change lands on the tag's own data.
     EXPECT_EQ(lib.call<int>("BibReadUsedPages", 0), 0);
@@ -195,6 +202,50 @@ TEST(WriteChangedPages, AFailedRereadKeepsTheImageWritable) {
 
     EXPECT_EQ(FieldBuilder::parse(lib.fieldText()).tagByUid(kUid).blocks,
               itemLabel(kUid, "NEW").blocks);
+  }
+}
+
+// The field file text with every block read of tag uid answered short, with status 0: at most
+// blocks blocks of blockSize bytes each (the simulator's "shortRead").
+std::string withShortRead(const std::string& fieldText, const std::string& uid, int blocks,
+                          int blockSize) {
+  nlohmann::ordered_json field = nlohmann::ordered_json::parse(fieldText);
+  for (auto& tag : field["tags"]) {
+    if (tag["uid"] == uid) tag["shortRead"] = {{"blocks", blocks}, {"blockSize", blockSize}};
+  }
+  return field.dump(2);
+}
+
+// A read whose answer delivers less than 28 blocks of 4 bytes fills only part of the image; the
+// rest keeps the zeros of a new record, or an earlier read. Written back, that would land on
+// the tag's own data: refused with -9 and nothing sent, whether the short read was the
+// inventory's own or a later re-read of a record that was writable.
+TEST(WriteChangedPages, AnImageFromAShortReadIsNotWritten) {
+  struct Case {
+    const char* what;
+    int blocks;
+    int blockSize;
+  };
+  const Case cases[] = {
+      {"27 blocks", 27, 4},
+      {"20 blocks", 20, 4},
+      {"no block", 0, 4},
+      {"28 blocks of 2 bytes", 28, 2},
+      {"28 blocks of 3 bytes", 28, 3},
+  };
+  for (const Case& c : cases) {
+    for (const bool reread : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (reread ? ", re-read" : ", inventory"));
+      const std::string field = FieldBuilder().tag(itemLabel(kUid)).json();
+      LoadedLibrary lib("", reread ? field : withShortRead(field, kUid, c.blocks, c.blockSize));
+      openWithInventory(lib, 1);
+      if (reread) {
+        writeFile(lib.fieldPath(), withShortRead(lib.fieldText(), kUid, c.blocks, c.blockSize));
+        EXPECT_EQ(lib.call<int>("BibReadUsedPages", 0), 0);
+      }
+      EXPECT_EQ(lib.call<int>("BibSetItemID", 0, "NEW"), 0);
+      expectRefusedUnsent(lib);
+    }
   }
 }
 

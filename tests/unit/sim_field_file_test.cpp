@@ -108,11 +108,43 @@ TEST(SimFieldFile, MalformedFileSaysWhatIsWrongWhere) {
        "tags[0].eas: expected true or false"},
       {R"({"tags": [ { "uid": "E004011012345678", "passwords": { "easAfi": "123" } } ]})",
        "tags[0].passwords.easAfi: expected 8 hex digits"},
+      {R"({"tags": [ { "uid": "E004011012345678", "shortRead": 20 } ]})",
+       "tags[0].shortRead: expected an object"},
+      {R"({"tags": [ { "uid": "E004011012345678", "shortRead": { "blocks": 29 } } ]})",
+       "tags[0].shortRead.blocks: expected a whole number from 0 to 28"},
+      {R"({"tags": [ { "uid": "E004011012345678", "shortRead": { "blockSize": 0 } } ]})",
+       "tags[0].shortRead.blockSize: expected a whole number from 1 to 4"},
+      {R"({"tags": [ { "uid": "E004011012345678", "shortRead": { "blockSize": 5 } } ]})",
+       "tags[0].shortRead.blockSize: expected a whole number from 1 to 4"},
   };
   for (const auto& [text, message] : cases) {
     std::string error;
     EXPECT_FALSE(lumisim::parseField(text, error)) << text;
     EXPECT_NE(error.find(message), std::string::npos) << text << " -> " << error;
+  }
+}
+
+// A tag whose reads come back short keeps that through a save; a key left out inside
+// "shortRead" leaves that part of the read whole.
+TEST(SimFieldFile, ShortReadIsReadAndWrittenBack) {
+  const std::string text = R"({"tags": [
+    { "uid": "E004011012345678", "shortRead": { "blocks": 20, "why": "edge of the field" } },
+    { "uid": "E004013087654321", "shortRead": { "blockSize": 2 } },
+    { "uid": "E004013087654322" } ]})";
+  std::string error;
+  std::optional<lumisim::Field> field = lumisim::parseField(text, error);
+  ASSERT_TRUE(field) << error;
+  EXPECT_EQ(field->tags[0].state().shortRead, (lumisim::ShortRead{20, 4}));
+  EXPECT_EQ(field->tags[1].state().shortRead, (lumisim::ShortRead{28, 2}));
+  EXPECT_EQ(field->tags[2].state().shortRead, std::nullopt);
+
+  Json saved = Json::parse(lumisim::serializeField(*field));
+  EXPECT_EQ(saved["tags"][0]["shortRead"]["why"], "edge of the field");
+  EXPECT_FALSE(saved["tags"][2].contains("shortRead"));
+  std::optional<lumisim::Field> again = lumisim::parseField(saved.dump(), error);
+  ASSERT_TRUE(again) << error;
+  for (std::size_t i = 0; i < field->tags.size(); ++i) {
+    EXPECT_EQ(again->tags[i].state(), field->tags[i].state()) << i;
   }
 }
 

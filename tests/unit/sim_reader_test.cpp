@@ -128,6 +128,43 @@ TEST_F(SimReader, InjectedFaultsReplaceTheCommandAndCountDown) {
   EXPECT_EQ(custom(0xA3).status, 0);  // other commands are not affected
 }
 
+// A read the field file cuts short still answers with status 0, and its count and block size
+// say what it delivers: the first blocks asked for, each with the first bytes of the block.
+TEST_F(SimReader, AShortReadDeliversFewerOrSmallerBlocksWithStatusZero) {
+  struct Case {
+    const char* what;
+    std::optional<lumisim::ShortRead> shortRead;
+    std::uint8_t mode;  // addressed, with or without the security status bytes
+    std::size_t blocks;
+    std::size_t blockSize;
+  };
+  const Case cases[] = {
+      {"whole read", std::nullopt, 0x09, 28, 4},
+      {"20 blocks", lumisim::ShortRead{20, 4}, 0x09, 20, 4},
+      {"no block", lumisim::ShortRead{0, 4}, 0x09, 0, 4},
+      {"blocks of 2 bytes", lumisim::ShortRead{28, 2}, 0x09, 28, 2},
+      {"blocks of 3 bytes, no security status", lumisim::ShortRead{28, 3}, 0x01, 28, 3},
+      {"10 blocks of 1 byte", lumisim::ShortRead{10, 1}, 0x09, 10, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tag(0).shortRead = c.shortRead;
+    Bytes request{0x23, c.mode};
+    request.insert(request.end(), kUid1, kUid1 + 8);
+    request.insert(request.end(), {0, 28});
+
+    const lumisim::Reply reply = send(0xB0, request);
+
+    EXPECT_EQ(reply.status, 0);
+    Bytes expected{static_cast<std::uint8_t>(c.blocks), static_cast<std::uint8_t>(c.blockSize)};
+    for (std::size_t k = 0; k < c.blocks; ++k) {
+      if (c.mode == 0x09) expected.push_back(0);
+      for (std::size_t i = 0; i < c.blockSize; ++i) expected.push_back(tag(0).blocks[k * 4 + i]);
+    }
+    EXPECT_EQ(reply.data, expected);
+  }
+}
+
 TEST_F(SimReader, WhatIsNotModelledIsRefusedLoudly) {
   struct Case {
     const char* what;
