@@ -7,7 +7,12 @@
 //  - it touches no byte outside the area, and a refused rebuild changes no byte at all;
 //  - it refuses only a header field over 4 bytes, or blocks that do not fit the area;
 //  - a rebuild made leaves the new block, the other block's texts and every block of another
-//    type (byte for byte, in its order) readable, and 0 bytes after them.
+//    type (byte for byte, in its order) readable, and 0 bytes after them;
+// and what the setters promise their callers:
+//  - a setter's edit changes only its own field: afterwards it reads the value set, and every
+//    other application data and the item type read as before;
+//  - a restore restores: setting the former value back succeeds, and leaves the image byte for
+//    byte as setting the former value on the image before the edit does.
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -52,26 +57,58 @@ ExtensionType otherType(ExtensionType type) {
   return type == ExtensionType::Ext1 ? ExtensionType::Ext2 : ExtensionType::Ext1;
 }
 
-// The field list a setter hands over: the block's fields, filled up to index, with the field at
-// index replaced by value. Kind 3 hands over fields of its own instead, split at 0xFF bytes (a
-// header longer than 4 bytes among them).
-ExtensionFields fieldsFor(std::uint8_t kind, ExtensionType type, std::size_t index,
-                          const std::string& value, const TagPages& pages) {
+// A field that a setter changes: application data 1 to 5, then the item type, each at its index
+// in its block's field list.
+struct SetterField {
+  ExtensionType type;
+  std::size_t index;
+};
+
+constexpr std::array<SetterField, 6> kSetterFields = {{{ExtensionType::Ext1, 2},
+                                                       {ExtensionType::Ext2, 1},
+                                                       {ExtensionType::Ext2, 2},
+                                                       {ExtensionType::Ext2, 3},
+                                                       {ExtensionType::Ext2, 4},
+                                                       {ExtensionType::Ext1, 1}}};
+constexpr std::size_t kItemType = 5;
+
+// What the field's getter reads: the text, or for the item type one byte holding it (0 without
+// an Ext1 block).
+ByteString readField(std::size_t field, const TagPages& pages) {
+  const SetterField& f = kSetterFields[field];
   ExtensionFields fields;
-  if (kind % 4 == 3) {
-    std::size_t start = 0;
-    for (std::size_t end = value.find('\xFF'); end != std::string::npos;
-         start = end + 1, end = value.find('\xFF', start))
-      fields.push_back(value.substr(start, end - start));
-    fields.push_back(value.substr(start));
-    return fields;
-  }
-  getExtData(type, pages, fields);
-  while (fields.size() <= index) {
-    const bool itemType = type == ExtensionType::Ext1 && fields.size() == 1;
+  getExtData(f.type, pages, fields);
+  ByteString value = f.index < fields.size() ? fields[f.index] : ByteString();
+  if (field == kItemType && value.empty()) value.push_back('\0');
+  return value;
+}
+
+// The field list the setter hands over: the block's fields, filled up to the field's index,
+// with the field replaced by value.
+ExtensionFields setterFields(std::size_t field, const ByteString& value, const TagPages& pages) {
+  const SetterField& f = kSetterFields[field];
+  ExtensionFields fields;
+  getExtData(f.type, pages, fields);
+  while (fields.size() <= f.index) {
+    const bool itemType = f.type == ExtensionType::Ext1 && fields.size() == 1;
     fields.push_back(itemType ? ByteString(1, '\0') : ByteString());
   }
-  fields[index] = value;
+  fields[f.index] = value;
+  return fields;
+}
+
+int setField(std::size_t field, const ByteString& value, TagPages& pages) {
+  return setExtData(kSetterFields[field].type, setterFields(field, value, pages), pages);
+}
+
+// A field list of its own, split at 0xFF bytes (a header longer than 4 bytes among them).
+ExtensionFields ownFields(const std::string& value) {
+  ExtensionFields fields;
+  std::size_t start = 0;
+  for (std::size_t end = value.find('\xFF'); end != std::string::npos;
+       start = end + 1, end = value.find('\xFF', start))
+    fields.push_back(value.substr(start, end - start));
+  fields.push_back(value.substr(start));
   return fields;
 }
 
@@ -84,23 +121,39 @@ ExtensionFields textsOf(ExtensionType type, const TagPages& pages) {
   return fields;
 }
 
+// After a setter succeeded on before: its field reads the value set and every other field as
+// before; setting the former value back succeeds and gives what setting it on before gives.
+void checkSetter(std::size_t field, const ByteString& value, const TagPages& before,
+                 const TagPages& after) {
+  for (std::size_t other = 0; other < kSetterFields.size(); ++other)
+    require(readField(other, after) == (other == field ? value : readField(other, before)));
+
+  const ByteString former = readField(field, before);
+  TagPages restored = after;
+  TagPages formerAlone = before;
+  require(setField(field, former, restored) == 0);
+  require(setField(field, former, formerAlone) == 0);
+  require(restored == formerAlone);
+}
+
 void change(GuardedImage& image, Input& input) {
   const std::uint8_t kind = input.byte();
   const std::uint8_t where = input.byte();
   const bool toExt2 = kind % 4 == 1 || (kind % 4 == 3 && (kind & 4) != 0);
   const ExtensionType type = toExt2 ? ExtensionType::Ext2 : ExtensionType::Ext1;
   std::string value = input.text(input.byte());
-  std::size_t index = type == ExtensionType::Ext1 ? 2 : 1 + where % 4;
+  std::size_t field = kind % 4 == 1 ? 1 + where % 4 : 0;
   if (kind % 4 == 2) {  // the item-type byte of the Ext1 block
-    index = 1;
+    field = kItemType;
     value = std::string(1, static_cast<char>(where));
   } else if (kind % 4 != 3) {
     value = value.substr(0, value.find('\0'));  // a host's text ends at its 0 byte
   }
+  const bool setter = kind % 4 != 3;
 
   TagPages& pages = image.pages;
   const GuardedImage before = image;
-  const ExtensionFields fields = fieldsFor(kind, type, index, value, pages);
+  const ExtensionFields fields = setter ? setterFields(field, value, pages) : ownFields(value);
   const ExtensionFields otherTexts = textsOf(otherType(type), pages);
   const ByteString others = findOtherSystemsBlocks(areaOf(pages));
   const std::optional<ByteString> block = encodeExtensionBlock(type, fields);
@@ -136,6 +189,8 @@ void change(GuardedImage& image, Input& input) {
   const ByteString written = ext1 + ext2 + others;
   require(area.starts_with(written));
   require(area.find_first_not_of('\0', written.size()) == std::string_view::npos);
+
+  if (setter) checkSetter(field, value, before.pages, pages);
 }
 
 }  // namespace

@@ -67,8 +67,9 @@ std::string_view extensionArea(const TagPages& pages) {
 }
 
 // One block of the chain as the walk finds it: its bytes, cut at the end of the area when its
-// length runs past it (or is negative), and its type byte (0 for a block of one byte at the end
-// of the area).
+// length runs past it (or is negative), and its type byte. A block of one byte, a length byte
+// alone, has no type (0): the byte after it is the next block's length byte, which would
+// otherwise make it a later Ext1 or Ext2 block that hides the real one before it.
 struct ChainBlock {
   std::string_view bytes;
   std::uint8_t type = 0;
@@ -82,12 +83,26 @@ std::vector<ChainBlock> walkExtensionChain(std::string_view area) {
     const int length = lengthOf(area);
     if (length == 0) break;
     const bool cut = length < 0 || static_cast<std::size_t>(length) > area.size();
-    const std::uint8_t blockType = area.size() > 1 ? byteAt(area, ExtensionBlock::kBlockType) : 0;
-    chain.push_back({cut ? area : area.substr(0, static_cast<std::size_t>(length)), blockType});
+    const std::string_view bytes = cut ? area : area.substr(0, static_cast<std::size_t>(length));
+    const std::uint8_t blockType =
+        bytes.size() > ExtensionBlock::kBlockType ? byteAt(bytes, ExtensionBlock::kBlockType) : 0;
+    chain.push_back({bytes, blockType});
     if (cut) break;
     area.remove_prefix(static_cast<std::size_t>(length));
   }
   return chain;
+}
+
+// The 0 bytes at the end of the last kept block, after its type byte, are the area's free
+// space, not its data: the rebuild writes 0 bytes behind the blocks anyway. Counted as the
+// block's own, they would grow it: a block cut at the end of the area would take in the bytes
+// that a rebuild frees behind it, and so would one whose length, once a rebuild has moved it
+// earlier, ends inside the area; the next rebuild would then refuse to give those bytes back.
+// Every other byte, the length byte included, stays as it stands, so that a rebuild that moves
+// the block back restores it byte for byte.
+void dropFreeSpace(ByteString& blocks, std::size_t lastBlock) {
+  const std::size_t ownBytes = blocks.find_last_not_of('\0') + 1;
+  blocks.erase(std::max(ownBytes, lastBlock + ExtensionBlock::kBlockType + 1));
 }
 
 }  // namespace
@@ -102,11 +117,15 @@ ByteString findExtensionBlock(std::string_view area, ExtensionType type) {
 
 ByteString findOtherSystemsBlocks(std::string_view area) {
   ByteString blocks;
+  std::size_t lastBlock = 0;
   for (const ChainBlock& block : walkExtensionChain(area)) {
-    // A block of one byte is its length byte alone: no data, and its type is the next block's
-    // length byte, so that behind other blocks it could read as an Ext1 or Ext2 block.
-    if (block.bytes.size() > 1 && !isLibraryType(block.type)) blocks += block.bytes;
+    // A block of one byte is its length byte alone: no type and no data.
+    if (block.bytes.size() > 1 && !isLibraryType(block.type)) {
+      lastBlock = blocks.size();
+      blocks += block.bytes;
+    }
   }
+  if (!blocks.empty()) dropFreeSpace(blocks, lastBlock);
   return blocks;
 }
 

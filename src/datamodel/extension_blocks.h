@@ -19,12 +19,17 @@
 //   Ext1    header (4 bytes)   item-type byte      application data 1  further texts
 //   Ext2    header (4 bytes)   application data 2  application data 3  data 4, 5, further
 //
+// A block of one byte (a length byte alone) has no type: it is never an Ext1 or Ext2 block.
+//
 // A rebuild writes at most one Ext1 block, then at most one Ext2 block, then every block of
 // another type that the walk reaches, in its order and byte for byte, then 0 bytes up to byte
 // 111. Of the Ext1 and Ext2 blocks it keeps the new block of its own type and the last block of
-// the other type; earlier ones are gone afterwards, and so is a block of one byte (a length
-// byte alone). A block of another type that runs past the area is last in the walk and stays
-// last, with the bytes the area held of it.
+// the other type; earlier ones are gone afterwards, and so is a block of one byte. A block of
+// another type that runs past the area is last in the walk and stays last, with the bytes the
+// area held of it. The 0 bytes at the end of the last block of another type (after its length
+// and type bytes) are free space, not its data: such a block may run past the area's end by
+// them, and a block cut there does not take in the bytes a rebuild frees behind it. So a
+// rebuild that moves it and one that moves it back leave it byte for byte as it was.
 //
 // Bounds: every access stays inside the extension area. A damaged chain (a length past the end
 // of the area, a length byte from 0x80 on, blocks of other types) is read without failure; a
@@ -82,8 +87,8 @@ inline constexpr int kStatusExtensionAreaFull = -34;
 ByteString findExtensionBlock(std::string_view area, ExtensionType type);
 
 // The blocks of types other than Ext1 and Ext2 that the walk reaches, joined in their order,
-// each byte for byte as found; a block of one byte, which has no type byte of its own, is
-// left out.
+// each byte for byte as found, the last one without the 0 bytes at its end (free space; its
+// length and type bytes stay); a block of one byte, which has no type, is left out.
 ByteString findOtherSystemsBlocks(std::string_view area);
 
 // Appends the field list of a raw block of type; appends nothing for an empty (or unusable)

@@ -333,12 +333,14 @@ TEST(ApplicationData, SettingBesideADamagedBlockKeepsBothTexts) {
   EXPECT_EQ(getText(bench.lib, 2), std::make_pair(0, std::string("X")));
 }
 
-// A block of type 3 that another system wrote: size bytes in all, its content 0x7A.
-std::string otherSystemsBlock(int size) {
+// A block of type 3 that another system wrote: size bytes in all, its content 0x7A; its length
+// byte says size unless another length is given (one that runs past the area, for instance).
+std::string otherSystemsBlock(int size, int length = 0) {
   std::string hex;
   char byte[4];
-  const int checksum = size ^ 0x03 ^ ((size - 4) % 2 == 1 ? 0x7A : 0);
-  for (int value : {size, 0x03, 0x00, checksum}) {
+  if (length == 0) length = size;
+  const int checksum = length ^ 0x03 ^ ((size - 4) % 2 == 1 ? 0x7A : 0);
+  for (int value : {length, 0x03, 0x00, checksum}) {
     std::snprintf(byte, sizeof byte, "%02X ", value);
     hex += byte;
   }
@@ -396,6 +398,75 @@ INSTANTIATE_TEST_SUITE_P(
         OtherSystemsCase{"leaving no room beside Ext1",
                          "06 01 00 43 05 41 " + otherSystemsBlock(68), 2, "X", -34,
                          "06 01 00 43 05 41 " + otherSystemsBlock(68)}));
+
+// Setting a text and then its former value gives the image back byte for byte, also beside a
+// block of another system that runs past the area: the 0 bytes a rebuild frees behind it stay
+// free space.
+struct RestoreCase {
+  const char* what;
+  std::string area;  // bytes 34 on
+  int n;
+  const char* text;
+  const char* former;
+  std::string between;  // bytes 34 on after the text was set
+};
+
+void PrintTo(const RestoreCase& c, std::ostream* os) {
+  *os << c.what;
+}
+
+class Restore : public testing::TestWithParam<RestoreCase> {};
+
+TEST_P(Restore, FormerTextGivesTheImageBack) {
+  const RestoreCase& c = GetParam();
+  const SimTag tag = withBytes(itemLabel(kUid), 34, c.area);
+  TagBench bench({tag});
+  EXPECT_EQ(setText(bench.lib, c.n, c.text), 0);
+  ASSERT_EQ(bench.lib.call<int>("BibWriteChangedPages", 0), 0);
+  EXPECT_EQ(bench.tag(0).blocks, withArea(tag.blocks, c.between));
+  EXPECT_EQ(setText(bench.lib, c.n, c.former), 0);
+  EXPECT_EQ(getText(bench.lib, c.n), std::make_pair(0, std::string(c.former)));
+  ASSERT_EQ(bench.lib.call<int>("BibWriteChangedPages", 0), 0);
+  EXPECT_EQ(bench.tag(0).blocks, tag.blocks);
+}
+
+// Ext1 holding "ABC" (8 bytes), then a block that fills the other 70 bytes of the area.
+const std::string kExt1Abc = "08 01 00 49 00 41 42 43 ";
+const std::string kExt1A = "06 01 00 46 00 41 ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Restore,
+    testing::Values(
+        RestoreCase{"a block that declares 80 bytes", kExt1Abc + otherSystemsBlock(70, 0x50), 1,
+                    "A", "ABC", kExt1A + otherSystemsBlock(70, 0x50)},
+        RestoreCase{"a block of negative length", kExt1Abc + otherSystemsBlock(70, 0xC0), 1, "A",
+                    "ABC", kExt1A + otherSystemsBlock(70, 0xC0)},
+        // moved 2 bytes earlier, its 72 bytes end at the area's end, the last 2 of them 0
+        RestoreCase{"a block whose length ends in the area once moved",
+                    kExt1Abc + otherSystemsBlock(70, 72), 1, "A", "ABC",
+                    kExt1A + otherSystemsBlock(70, 72)},
+        RestoreCase{"a short block of negative length in an empty area", "90 05 11 22", 2, "Hello",
+                    "", "09 02 00 49 48 65 6C 6C 6F 90 05 11 22"}));
+
+// A length byte alone has no type byte: the 01 or 02 after it is the next block's length, so
+// the lone byte is no later Ext1 or Ext2 block, and the Ext2 block before it stays readable
+// over a rebuild.
+TEST(ApplicationData, LoneLengthByteHidesNoBlock) {
+  for (const char* tail : {"01 02", "01 01"}) {
+    const SimTag tag = withBytes(itemLabel(kUid), 34, std::string("06 02 00 07 41 42 ") + tail);
+    TagBench bench({tag});
+    EXPECT_EQ(getText(bench.lib, 2), std::make_pair(0, std::string("AB"))) << tail;
+    EXPECT_EQ(getText(bench.lib, 1), std::make_pair(0, std::string())) << tail;
+    EXPECT_EQ(setText(bench.lib, 1, "X"), 0) << tail;
+    EXPECT_EQ(getText(bench.lib, 2), std::make_pair(0, std::string("AB"))) << tail;
+    ASSERT_EQ(bench.lib.call<int>("BibWriteChangedPages", 0), 0);
+    // A 02 block is of no type the library uses (its type byte is 0) and stays; a lone 01 goes.
+    EXPECT_EQ(bench.tag(0).blocks,
+              withArea(tag.blocks, std::string("06 01 00 5F 00 58 06 02 00 07 41 42") +
+                                       (tail == std::string("01 02") ? " 02" : "")))
+        << tail;
+  }
+}
 
 }  // namespace
 }  // namespace lumitag::test

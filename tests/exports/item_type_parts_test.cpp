@@ -253,23 +253,25 @@ TEST_P(TypeRead, GetterFindsTheTypeOfTheModel) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, TypeRead,
-    testing::Values(TypeCase{"no Ext1 block", 60, labelWithArea(""), 0},
-                    TypeCase{"Ext1 block", 60, labelWithArea("05 01 00 01 05"), 5},
-                    TypeCase{"Ext1 with data", 160, labelWithArea("07 01 00 07 02 41 42"), 2},
-                    TypeCase{"item type 255", 60, labelWithArea("05 01 00 FF FF"), 255},
-                    TypeCase{"second Ext1 wins", 60, labelWithArea("05 01 00 01 05 05 01 00 06 07"),
-                             7},
-                    // no CRC test for the item type
-                    TypeCase{"wrong CRC", 60, image("05 01 00 01 05", 34), 5},
-                    TypeCase{"byte 3", 134, image("04 11 00 2C"), 44},
-                    TypeCase{"BA", 170, list170("28", "67 02 42 41"), 1},
-                    TypeCase{"AC", 170, list170("28", "67 02 41 43"), 2},
-                    TypeCase{"VJ", 170, list170("28", "67 02 56 4A"), 3},
-                    TypeCase{"00", 170, list170("28", "67 02 30 30"), 0},
-                    TypeCase{"unknown code", 170, list170("28", "67 02 58 59"), 0},
-                    TypeCase{"no data", 170, list170("28", "67 00"), 0},
-                    TypeCase{"not listed", 170, list170("20", "67 02 42 41"), 0},
-                    TypeCase{"no element", 170, list170("20"), 0}));
+    testing::Values(
+        TypeCase{"no Ext1 block", 60, labelWithArea(""), 0},
+        TypeCase{"Ext1 block", 60, labelWithArea("05 01 00 01 05"), 5},
+        TypeCase{"Ext1 with data", 160, labelWithArea("07 01 00 07 02 41 42"), 2},
+        TypeCase{"item type 255", 60, labelWithArea("05 01 00 FF FF"), 255},
+        TypeCase{"second Ext1 wins", 60, labelWithArea("05 01 00 01 05 05 01 00 06 07"), 7},
+        // a length byte alone has no type: the 01 after it is no Ext1 block
+        TypeCase{"lone length byte after Ext1", 160, labelWithArea("05 01 00 01 05 01 01"), 5},
+        // no CRC test for the item type
+        TypeCase{"wrong CRC", 60, image("05 01 00 01 05", 34), 5},
+        TypeCase{"byte 3", 134, image("04 11 00 2C"), 44},
+        TypeCase{"BA", 170, list170("28", "67 02 42 41"), 1},
+        TypeCase{"AC", 170, list170("28", "67 02 41 43"), 2},
+        TypeCase{"VJ", 170, list170("28", "67 02 56 4A"), 3},
+        TypeCase{"00", 170, list170("28", "67 02 30 30"), 0},
+        TypeCase{"unknown code", 170, list170("28", "67 02 58 59"), 0},
+        TypeCase{"no data", 170, list170("28", "67 00"), 0},
+        TypeCase{"not listed", 170, list170("20", "67 02 42 41"), 0},
+        TypeCase{"no element", 170, list170("20"), 0}));
 
 struct TypeSetCase {
   const char* what;
@@ -344,6 +346,26 @@ TEST(ItemType, Model60SetterRebuildsTheExtensionArea) {
           info("getExt2Data"), info("getExt2Data -> OK"), info("setExt1Data -> OK"),
           info("Item Type is 5"), info("BibSetItemType -> OK"), info(kGetType), info("getExt1Data"),
           info("getExt1Data -> OK"), info("Item Type is 5"), info("BibGetItemType -> OK")}));
+}
+
+// The Ext1 block (item type 5) goes with type 0 and comes back with type 5, beside a block of
+// another system that runs past the area: the image is back byte for byte.
+TEST(ItemType, TypeComesBackBesideABlockCutAtTheEndOfTheArea) {
+  std::string cut;
+  for (int i = 0; i < 69; ++i) cut += " 7A";
+  for (int model : {60, 160}) {
+    for (const char* length : {"50", "C0"}) {
+      const std::string block = std::string(length) + " 05 00 00" + cut;  // 73 bytes
+      const SimBlocks before = labelWithArea("05 01 00 01 05 " + block);
+      const SimBlocks other = labelWithArea(block);
+      FieldBench bench(model, before);
+      EXPECT_EQ(bench.set(kSetType, 0), 0) << model << " " << length;
+      EXPECT_EQ(hexOf(bench.written()), hexOf(other)) << model << " " << length;
+      EXPECT_EQ(bench.set(kSetType, 5), 0) << model << " " << length;
+      EXPECT_EQ(bench.get(kGetType), 5) << model << " " << length;
+      EXPECT_EQ(hexOf(bench.written()), hexOf(before)) << model << " " << length;
+    }
+  }
 }
 
 TEST(ItemType, RefusedTypeIsRefusedBeforeTheExtensionBlocksAreRead) {

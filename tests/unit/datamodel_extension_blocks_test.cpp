@@ -146,6 +146,17 @@ TEST(ExtensionBlocks, Reading) {
        ExtensionType::Ext2,
        "06 02 00 04 41 42",
        {"06 02 00 04", "41 42"}},
+      // A length byte alone has no type byte: the 01 after it is the next block's length.
+      {"a lone length byte after the block is no later Ext1 block",
+       {{0, "05 01 00 04 07 01 01"}},
+       ExtensionType::Ext1,
+       "05 01 00 04 07",
+       {"05 01 00 04", "07", ""}},
+      {"a lone length byte after the block is no later Ext2 block",
+       {{0, "06 02 00 00 41 42 01 02"}},
+       ExtensionType::Ext2,
+       "06 02 00 00 41 42",
+       {"06 02 00 00", "41 42"}},
   };
   for (const ReadCase& c : cases) {
     TagPages pages = withArea(c.area);
@@ -253,6 +264,22 @@ TEST(ExtensionBlocks, Rebuilding) {
        ExtensionType::Ext1,
        fieldsOf({"", "05", ""}),
        "05 01 00 01 05 08 02 00 00 41 42 00 00"},
+      {"a lone length byte goes, the block before it stays",
+       {{0, "06 02 00 00 41 42 01 02"}},
+       ExtensionType::Ext1,
+       fieldsOf({"", "05", ""}),
+       "05 01 00 01 05 06 02 00 00 41 42 02 00"},
+      // The 0 bytes behind the last block of another type are free space, not its data.
+      {"a cut block of another type holds no 0 bytes at its end",
+       {{0, "05 01 00 04 07 50 09 11"}},
+       ExtensionType::Ext1,
+       fieldsOf({"05 01 00 04", "07", "41 42 43"}),
+       "08 01 00 4E 07 41 42 43 50 09 11"},
+      {"nor does one of negative length",
+       {{0, "90 09 11 22"}},
+       ExtensionType::Ext2,
+       fieldsOf({"", "58"}),
+       "05 02 00 5F 58 90 09 11 22"},
   };
   for (const RebuildCase& c : cases) {
     TagPages pages = withArea(c.before);
@@ -271,6 +298,40 @@ TEST(ExtensionBlocks, RebuiltCutBlockLeavesBothBlocksReadable) {
   getExt2Data(pages, ext2);
   EXPECT_EQ(fieldsHex(ext1), (std::vector<std::string>{"08 01 00 00", "09", "41", "", ""}));
   EXPECT_EQ(fieldsHex(ext2), (std::vector<std::string>{"05 02 00 5F", "58"}));
+}
+
+// A block that a rebuild moved earlier may now end inside the area with 0 bytes at its end;
+// moved back, it runs past the area by those bytes alone, as it did before. Its length and type
+// bytes are its own in any case.
+TEST(ExtensionBlocks, LastBlockOfAnotherTypeMayRunPastTheAreaByItsZeroBytes) {
+  struct Case {
+    const char* before;
+    std::size_t textSize;  // of application data 1: the Ext1 block is 5 bytes longer
+    int status;
+    const char* kept;  // the bytes of the other block behind the Ext1 block
+  };
+  const Case cases[] = {
+      {"05 01 00 04 07 06 09 11 00 00 00", 70, 0, "06 09 11"},
+      {"05 01 00 04 07 06 09 11 00 00 00", 71, -34, ""},
+      {"05 01 00 04 07 03 09 00", 71, 0, "03 09"},
+      {"05 01 00 04 07 03 09 00", 72, -34, ""},
+  };
+  for (const Case& c : cases) {
+    const TagPages before = withArea({{0, c.before}});
+    TagPages pages = before;
+    const ExtensionFields fields{"", "\x07", ByteString(c.textSize, 'A')};
+    const std::string where = std::string(c.before) + " beside " + std::to_string(c.textSize);
+    ASSERT_EQ(setExt1Data(fields, pages), c.status) << where;
+    if (c.status != 0) {
+      EXPECT_EQ(pages, before) << where;
+      continue;
+    }
+    EXPECT_EQ(
+        areaHex(pages),
+        expectedArea(
+            (toHex(*encodeExtensionBlock(ExtensionType::Ext1, fields)) + " " + c.kept).c_str()))
+        << where;
+  }
 }
 
 struct RefusedCase {
@@ -307,7 +368,7 @@ TEST(ExtensionBlocks, RefusedChangesLeaveTheImage) {
        {"", ByteString(68, 'A')},
        -34},
       {"a block of another type cut at the end of the area fills it",
-       {{0, "05 01 00 04 07 50 09"}},
+       {{0, "05 01 00 04 07 50 09"}, {77, "01"}},
        ExtensionType::Ext1,
        {"", "\x07", "A"},
        -34},
