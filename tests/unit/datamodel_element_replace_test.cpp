@@ -103,29 +103,38 @@ TEST(ElementReplace, RefusedChangesLeaveTheImage) {
   }
 }
 
-// The rewritten list, its 0 byte included, must end at or before the end of the image.
+// The rewritten list must end at or before the end of the image; its 0 byte goes where there
+// is room for it, since every walk ends at byte 112 anyway.
 TEST(ElementReplace, ListMustFitTheImage) {
   // Identifier, content parameter listing 5 and 7, type of usage: 11 bytes; then 67 m data.
   const TagPages start = image("31 03 4B 93 40 02 01 28 05 01 10 67 02 42 41");
-  for (const auto& [dataBytes, result] :
-       {std::pair{98u, ReplaceResult::Replaced}, std::pair{99u, ReplaceResult::DoesNotFit}}) {
+  const struct {
+    std::size_t dataBytes;
+    ReplaceResult result;
+  } cases[] = {{98u, ReplaceResult::Replaced},  // ends at byte 110, its 0 byte at 111
+               {99u, ReplaceResult::Replaced},  // ends at byte 111, no room for a 0 byte
+               {100u, ReplaceResult::DoesNotFit}};
+  for (const auto& c : cases) {
     TagPages pages = start;
-    ByteString element = encodeElement(RelativeOid::MediaFormat, std::string(dataBytes, 'X'));
-    EXPECT_EQ(replaceElement(pages, RelativeOid::MediaFormat, element), result) << dataBytes;
-    if (result == ReplaceResult::DoesNotFit)
+    ByteString element = encodeElement(RelativeOid::MediaFormat, std::string(c.dataBytes, 'X'));
+    EXPECT_EQ(replaceElement(pages, RelativeOid::MediaFormat, element), c.result) << c.dataBytes;
+    if (c.result == ReplaceResult::DoesNotFit)
       EXPECT_EQ(pages, start);
     else
-      EXPECT_EQ(pages[111], 0);
+      EXPECT_EQ(pages[111], c.dataBytes == 98u ? 0 : 'X');
   }
-  // The list now ends at byte 111; one byte more for the identifier does not fit.
+  // The list now ends at byte 110; the identifier may grow by one byte, not by two.
   TagPages full = start;
   ASSERT_EQ(replaceElement(full, RelativeOid::MediaFormat,
                            encodeElement(RelativeOid::MediaFormat, std::string(98, 'X'))),
             ReplaceResult::Replaced);
   TagPages pages = full;
-  EXPECT_EQ(replaceElementAt(pages, {0, 0}, hex("31 04 4B 93 40 00")), ReplaceResult::DoesNotFit);
+  EXPECT_EQ(replaceElementAt(pages, {0, 0}, hex("31 05 4B 93 40 00 00")),
+            ReplaceResult::DoesNotFit);
   EXPECT_EQ(pages, full);
-  EXPECT_EQ(replaceElementAt(pages, {0, 0}, hex("31 03 4B 93 41")), ReplaceResult::Replaced);
+  EXPECT_EQ(replaceElementAt(pages, {0, 0}, hex("31 04 4B 93 40 00")), ReplaceResult::Replaced);
+  EXPECT_EQ(pages[111], 'X');
+  EXPECT_EQ(readElement(pages, RelativeOid::MediaFormat), std::string(98, 'X'));
 }
 
 TEST(ElementReplace, ElementAtByteZeroWhateverItsOid) {
