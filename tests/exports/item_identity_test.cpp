@@ -369,6 +369,7 @@ INSTANTIATE_TEST_SUITE_P(
                     OwnerEdit{kOwnedList, kSetCountry, "", "", "710100"}));
 
 struct DashCase {
+  const char* what;
   int model;
   SimBlocks blocks;
   const char* setter;
@@ -379,7 +380,7 @@ struct DashCase {
 };
 
 void PrintTo(const DashCase& c, std::ostream* os) {
-  *os << "model " << c.model << " " << c.setter << " \"" << c.value << "\"";
+  *os << c.what << " model " << c.model << " " << c.setter << " \"" << c.value << "\"";
 }
 
 class OwnerDashes : public testing::TestWithParam<DashCase> {};
@@ -401,15 +402,18 @@ TEST_P(OwnerDashes, CountryWithADashIsRefusedUnderModel170) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, OwnerDashes,
-    testing::Values(DashCase{170, image(kOwnedList), kSetCountry, "D-", -15, "DK", "710100"},
-                    DashCase{170, image(kOwnedList), kSetCountry, "-", -15, "DK", "710100"},
-                    DashCase{170, image(kDashlessOwnerList), kSetCountry, "-D", -15, "ABC", "ABC"},
-                    DashCase{170, image(kInitialList), kSetCountry, "D-", -15, "", ""},
-                    DashCase{170, image(kOwnedList), kSetInstitution, "A-B", 0, "DK", "A-B"},
-                    DashCase{170, image(kDashlessOwnerList), kSetInstitution, "-X", 0, "ABC", "-X"},
-                    DashCase{170, image(kInitialList), kSetInstitution, "A-", 0, "", "A-"},
-                    // the fixed layouts keep the two characters as they are
-                    DashCase{60, label60(), kSetCountry, "D-", 0, "D-", "ABA001"}));
+    testing::Values(
+        DashCase{"owned", 170, image(kOwnedList), kSetCountry, "D-", -15, "DK", "710100"},
+        DashCase{"owned", 170, image(kOwnedList), kSetCountry, "-", -15, "DK", "710100"},
+        DashCase{"dashless owner", 170, image(kDashlessOwnerList), kSetCountry, "-D", -15, "ABC",
+                 "ABC"},
+        DashCase{"no owner", 170, image(kInitialList), kSetCountry, "D-", -15, "", ""},
+        DashCase{"owned", 170, image(kOwnedList), kSetInstitution, "A-B", 0, "DK", "A-B"},
+        DashCase{"dashless owner", 170, image(kDashlessOwnerList), kSetInstitution, "-X", 0, "ABC",
+                 "-X"},
+        DashCase{"no owner", 170, image(kInitialList), kSetInstitution, "A-", 0, "", "A-"},
+        // the fixed layouts keep the two characters as they are
+        DashCase{"label", 60, label60(), kSetCountry, "D-", 0, "D-", "ABA001"}));
 
 // A list of 107 bytes: its type-of-usage element carries 96 data bytes.
 SimBlocks fullList() {
