@@ -1,20 +1,30 @@
 // Feeds arbitrary memory images and changes to the data-model-170 element list. Input: the
-// 112-byte image (missing bytes are 0), then operations of [kind][oid][length][length bytes].
+// 112-byte image (missing bytes are 0), then operations. An operation whose first byte is below
+// 0x80 is a change of the list, [kind][oid][length][length bytes]; from 0x80 on it is a call of
+// a field setter, [0x80 + setter][value byte], or for the text setters [0x80 + setter][length]
+// [length bytes].
 // Beyond what the sanitizers catch (any access outside the image or a buffer), it checks what
 // the list promises: a refused change leaves every byte of the image as it was, a change made
 // is found where it was written, and a text written with encodeElement reads back as written.
 // Each text is also packed as other systems pad 6-bit and 7-bit data (100000, all 1 bits): the
 // decoders must give it back without the pad.
+// A field setter changes only its own field: it refuses with the image unchanged, or afterwards
+// its field reads back what was set and every other field reads as before (apart from the two
+// effects the list itself has, see element_fields.h); setting the same value again then
+// succeeds and changes no byte.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
 #include "datamodel/bit_packing.h"
 #include "datamodel/compaction.h"
 #include "datamodel/element_builders.h"
+#include "datamodel/element_fields.h"
 #include "datamodel/element_replace.h"
+#include "datamodel/field_values.h"
 #include "datamodel/object_elements.h"
 #include "fuzz_input.h"
 
@@ -23,6 +33,8 @@ namespace {
 
 using fuzz::Input;
 using fuzz::require;
+
+constexpr std::uint8_t kSetterOperation = 0x80;  // first byte of a setter call
 
 void readEverything(const TagPages& pages) {
   for (int value = 0; value <= 16; ++value) {
@@ -79,8 +91,7 @@ void checkPadsOfOtherSystems(const std::string& text) {
   if (!sevenBit.ends_with('\x7F')) require(decode7Bit(sevenBitData.finish(true, true)) == sevenBit);
 }
 
-void change(TagPages& pages, Input& input) {
-  std::uint8_t kind = input.byte();
+void change(TagPages& pages, std::uint8_t kind, Input& input) {
   auto oid = static_cast<RelativeOid>(input.byte() % 17);
   std::string text = input.text(input.byte());
   const TagPages before = pages;
@@ -103,7 +114,8 @@ void change(TagPages& pages, Input& input) {
       auto position = ElementPosition::atOffset(static_cast<std::uint8_t>(oid) * 7u % kPageBytes);
       element = encodeElement(RelativeOid::PrimaryItemId, text);
       result = replaceElementAt(pages, position, element);
-      require(result == ReplaceResult::Replaced || result == ReplaceResult::DoesNotFit);
+      require(result == ReplaceResult::Replaced || result == ReplaceResult::DoesNotFit ||
+              result == ReplaceResult::MovesCutElement);
       if (changed(result)) require(holdsAt(pages, *position.offset(), element));
       break;
     }
@@ -119,6 +131,106 @@ void change(TagPages& pages, Input& input) {
   if (changed(result) && kind % 4 != 2) require(holdsElement(pages, oid, element));
 }
 
+// Every field the exports read under data model 170.
+struct Fields {
+  std::string itemId, country, institution;
+  int typeOfUsage = -1;
+  SetOfParts parts;
+  int itemType = 0;
+  friend bool operator==(const Fields&, const Fields&) = default;
+};
+
+Fields readFields(const TagPages& pages) {
+  return {elementItemId(pages),
+          elementOwnerField(pages, OwnerField::Country),
+          elementOwnerField(pages, OwnerField::Institution),
+          getTypeOfUsage(pages),
+          elementParts(pages),
+          elementItemType(pages)};
+}
+
+// Whether the list itself lets the setter of oid change other fields: the item identifier
+// takes the place of whatever element comes first, and replacing an element without data
+// brings the elements behind it within reach of the searches.
+bool listMayChangeOthers(const TagPages& pages, RelativeOid oid) {
+  if (oid == RelativeOid::PrimaryItemId) {
+    auto first = elementAt(pages, 0);
+    return first && static_cast<int>(first->relativeOid()) != 0 &&
+           (first->relativeOid() != RelativeOid::PrimaryItemId || first->length == 0);
+  }
+  auto found = findObjectElement(pages, oid);
+  return found && found->length == 0;
+}
+
+// A setter's text as a host hands it over: zero-terminated, at most maxLength characters.
+std::string hostText(Input& input, std::size_t maxLength) {
+  std::string text = input.text(input.byte() % (maxLength + 1));
+  return text.substr(0, text.find('\0'));
+}
+
+// One setter call on pages: the relative OID it writes, and what it promises.
+struct SetterCall {
+  RelativeOid oid;
+  std::function<int(TagPages&)> set;
+  std::function<void(Fields&)> ownField;  // its own field as set
+};
+
+SetterCall setterCall(std::uint8_t kind, Input& input) {
+  int setter = (kind - kSetterOperation) % 7;
+  if (setter <= 2) {
+    static constexpr std::size_t kMaxLength[] = {16, 2, 11};
+    std::string text = hostText(input, kMaxLength[setter]);
+    if (setter == 0)
+      return {RelativeOid::PrimaryItemId, [=](TagPages& p) { return setElementItemId(p, text); },
+              [=](Fields& f) { f.itemId = text; }};
+    auto field = setter == 1 ? OwnerField::Country : OwnerField::Institution;
+    return {RelativeOid::OwnerInstitution,
+            [=](TagPages& p) {
+              int status = setElementOwnerField(p, field, text);
+              // The country ends at the owner text's first "-": one holding "-" is refused.
+              if (field == OwnerField::Country && text.find('-') != std::string::npos)
+                require(status == kStatusValueOutOfRange);
+              return status;
+            },
+            [=](Fields& f) { (field == OwnerField::Country ? f.country : f.institution) = text; }};
+  }
+  int value = static_cast<int>(input.byte()) - 4;
+  switch (setter) {
+    case 3:
+      value %= 20;
+      return {RelativeOid::TypeOfUsage,
+              [=](TagPages& p) { return setElementTypeOfUsage(p, value); },
+              [=](Fields& f) { f.typeOfUsage = value; }};
+    case 4:
+    case 5: {
+      auto field = setter == 4 ? PartField::Parts : PartField::Ordinal;
+      return {RelativeOid::SetInformation,
+              [=](TagPages& p) { return setElementPart(p, field, value); },
+              [=](Fields& f) { f.parts[field] = value; }};
+    }
+    default:
+      value %= 6;
+      return {RelativeOid::MediaFormat, [=](TagPages& p) { return setElementItemType(p, value); },
+              [=](Fields& f) { f.itemType = value; }};
+  }
+}
+
+void setField(TagPages& pages, std::uint8_t kind, Input& input) {
+  SetterCall call = setterCall(kind, input);
+  const TagPages image = pages;
+  const bool othersMayChange = listMayChangeOthers(image, call.oid);
+  if (call.set(pages) != 0) {
+    require(pages == image);
+    return;
+  }
+  Fields after = readFields(pages);
+  Fields expected = othersMayChange ? after : readFields(image);
+  call.ownField(expected);
+  require(after == expected);
+  const TagPages once = pages;
+  require(call.set(pages) == 0 && pages == once);
+}
+
 }  // namespace
 }  // namespace lumitag
 
@@ -131,7 +243,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Input input(bytes.subspan(imageBytes.size()));
   readEverything(pages);
   for (int step = 0; step < 8 && !input.empty(); ++step) {
-    change(pages, input);
+    std::uint8_t kind = input.byte();
+    if (kind >= kSetterOperation)
+      setField(pages, kind, input);
+    else
+      change(pages, kind, input);
     readEverything(pages);
   }
   return 0;

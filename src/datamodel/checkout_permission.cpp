@@ -9,8 +9,6 @@
 //                   the element no permission to read
 #include <cstdint>
 
-#include "datamodel/element_builders.h"
-#include "datamodel/element_replace.h"
 #include "datamodel/field_access.h"
 #include "datamodel/object_elements.h"
 #include "datamodel/tag_crc.h"
@@ -24,7 +22,6 @@ namespace {
 
 constexpr std::size_t kUsageCode = 0;
 constexpr int kLastItemTypeOfUsage = 7;
-constexpr int kLastTypeOfUsage = 15;  // four bits
 
 // 1 allowed, 0 not allowed, or -12 when the image holds no permission.
 int checkOutAllowed(const TagPages& pages) {
@@ -83,12 +80,8 @@ int setCheckOutAllowed(ExportFrame& f, TagPages& pages, int allowed) {
     case FieldLayout::Packed:
       f.info("BibSetItemCheckOutAllowed -> model 134 -> no changes");
       return 0;
-    case FieldLayout::Elements: {
-      if (allowed < 0 || allowed > kLastTypeOfUsage) return kStatusValueOutOfRange;
-      auto value = static_cast<std::uint8_t>(static_cast<unsigned>(allowed) << 4);
-      return changeElement(pages, RelativeOid::TypeOfUsage, buildTypeOfUsageElement(value),
-                           kStatusValueOutOfRange);
-    }
+    case FieldLayout::Elements:
+      return setElementTypeOfUsage(pages, allowed);
     case FieldLayout::BasicBlock:
       break;
   }

@@ -13,7 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "datamodel/element_replace.h"
+#include "datamodel/element_fields.h"
+#include "datamodel/field_values.h"
 #include "reader/tag_record.h"
 
 namespace lumitag {
@@ -27,10 +28,6 @@ enum class FieldLayout {
 };
 
 FieldLayout fieldLayout();
-
-inline constexpr int kStatusNoCheckOutPermission = -12;
-inline constexpr int kStatusPartsOutOfRange = -13;
-inline constexpr int kStatusValueOutOfRange = -15;
 
 // usageCode (byte 0 of the basic block).
 inline constexpr std::uint8_t kUsageItemCheckOutAllowed = 0x11;
@@ -60,24 +57,9 @@ void storeFreshCrc(TagPages& pages);
 void writeTextField(TagPages& pages, int block, int byteInBlock, std::size_t width,
                     std::string_view text);
 
-// A model-170 setter's change of the element of oid (replaced, or added when the list has
-// none): 0 when made. An element without data (length byte 0) is never written, since every
-// search that reaches it stops there and the elements after it would read as absent: it fails
-// with rangeStatus, the setter's status for a value it cannot store. A list that cannot take
-// the element (it would pass the end of the image, or no search would find the added element)
-// fails with -15. The image is unchanged on failure.
-int changeElement(TagPages& pages, RelativeOid oid, std::string_view element, int rangeStatus);
-// The same for whatever element lies at position, replaced without a search (the item
-// identifier at byte 0); both failures are -15.
-int changeElementAt(TagPages& pages, ElementPosition position, std::string_view element);
-
 // A setter's text argument, or nothing when it is null or longer than maxLength characters.
 // Reads at most maxLength + 1 characters of the caller's text.
 std::optional<std::string_view> textArgument(const char* text, std::size_t maxLength);
-
-// The decimal value of a text of digits only (the empty text counts as 0, leading zeros are
-// allowed), or nothing when the text holds another character or the value exceeds maxValue.
-std::optional<std::uint32_t> decimalValue(std::string_view text, std::uint32_t maxValue);
 
 // A getter's result: text copied into the result buffer (up to its first 0 byte, cut to the
 // buffer), the caller's pointer set to the buffer when there is one; returns the buffer.

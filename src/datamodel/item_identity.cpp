@@ -5,10 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "datamodel/element_builders.h"
-#include "datamodel/element_replace.h"
 #include "datamodel/field_access.h"
-#include "datamodel/object_elements.h"
 #include "datamodel/tag_crc.h"
 #include "datamodel/tag_image.h"
 #include "frame/export_frame.h"
@@ -30,7 +27,7 @@ std::string itemId(const TagPages& pages) {
     case FieldLayout::Packed:
       return readTagString(pages, kPackedIdBlock, kPackedIdByte, width);
     case FieldLayout::Elements:
-      return readElement(pages, RelativeOid::PrimaryItemId);
+      return elementItemId(pages);
   }
   return {};
 }
@@ -48,10 +45,7 @@ int setItemId(TagPages& pages, std::string_view id) {
       writeTextField(pages, kPackedIdBlock, kPackedIdByte, kItemIdWidth, id);
       return 0;
     case FieldLayout::Elements:
-      // The identifier is the first element, whatever element lies there now: no search. The
-      // empty identifier would be an element without data and is refused.
-      return changeElementAt(pages, ElementPosition{},
-                             encodeElement(RelativeOid::PrimaryItemId, id));
+      return setElementItemId(pages, id);
   }
   return kStatusValueOutOfRange;
 }

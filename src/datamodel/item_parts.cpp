@@ -15,15 +15,8 @@
 // back as others. The pair 0, 0 is the number 0, stored as one byte 0x00 (14 01 00), whose
 // text "0" reads back as 0 and 0.
 #include <cstdint>
-#include <limits>
-#include <optional>
-#include <string>
-#include <string_view>
 
-#include "datamodel/element_builders.h"
-#include "datamodel/element_replace.h"
 #include "datamodel/field_access.h"
-#include "datamodel/object_elements.h"
 #include "datamodel/tag_crc.h"
 #include "datamodel/tag_image.h"
 #include "frame/export_frame.h"
@@ -33,37 +26,10 @@
 namespace lumitag {
 namespace {
 
-enum class PartField { Parts, Ordinal };
-
-struct SetOfParts {
-  int parts = 0;
-  int ordinal = 0;
-  friend bool operator==(const SetOfParts&, const SetOfParts&) = default;
-
-  int& operator[](PartField field) { return field == PartField::Parts ? parts : ordinal; }
-  int operator[](PartField field) const { return field == PartField::Parts ? parts : ordinal; }
-};
-
 constexpr std::size_t kBasicParts = 1, kBasicOrdinal = 2;
 constexpr int kMaxBasicValue = 255;
 constexpr std::size_t kPackedParts = 1;  // number of parts low nibble, part number high nibble
 constexpr int kMaxPackedValue = 15;
-
-// A half of the set-information text as an int; an empty half, or one that is not a decimal
-// int (written by other software), reads as 0.
-int halfValue(std::string_view half) {
-  auto value = decimalValue(half, static_cast<std::uint32_t>(std::numeric_limits<int>::max()));
-  return value ? static_cast<int>(*value) : 0;
-}
-
-SetOfParts splitSetInformation(std::string_view text) {
-  std::size_t half = text.size() / 2;
-  return {halfValue(text.substr(0, half)), halfValue(text.substr(half))};
-}
-
-SetOfParts elementParts(const TagPages& pages) {
-  return splitSetInformation(readElement(pages, RelativeOid::SetInformation));
-}
 
 // A single item (1 of 1) reads as 0 of 0 under the fixed layouts.
 SetOfParts singleAsNone(SetOfParts set) {
@@ -80,17 +46,6 @@ SetOfParts setOfParts(const TagPages& pages) {
       return elementParts(pages);
   }
   return {};
-}
-
-int setElementPart(TagPages& pages, PartField field, int value) {
-  SetOfParts set = elementParts(pages);
-  set[field] = value;
-  auto element = encodeSetInformation(set.parts, set.ordinal);
-  if (!element) return kStatusPartsOutOfRange;  // negative, or beyond the integer compaction
-  std::string_view data = std::string_view(*element).substr(2);
-  std::string text = decodeElementData(Compaction::Integer, RelativeOid::SetInformation, data);
-  if (splitSetInformation(text) != set) return kStatusPartsOutOfRange;
-  return changeElement(pages, RelativeOid::SetInformation, *element, kStatusPartsOutOfRange);
 }
 
 int setPart(TagPages& pages, PartField field, int value) {

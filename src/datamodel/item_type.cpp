@@ -9,17 +9,11 @@
 //
 // A type the layout cannot hold (outside 0 to 255, or without a media-format code under model
 // 170) is refused rather than stored as another type.
-#include <array>
 #include <cstdint>
-#include <optional>
-#include <string>
 #include <string_view>
 
-#include "datamodel/element_builders.h"
-#include "datamodel/element_replace.h"
 #include "datamodel/extension_blocks.h"
 #include "datamodel/field_access.h"
-#include "datamodel/object_elements.h"
 #include "datamodel/tag_image.h"
 #include "frame/export_frame.h"
 #include "frame/text_format.h"
@@ -32,27 +26,12 @@ constexpr std::size_t kPackedItemType = 3;
 constexpr int kMaxItemType = 255;
 constexpr std::size_t kItemTypeField = 1;  // in the Ext1 block's field list
 
-// Media-format codes, indexed by item type.
-constexpr std::array<std::string_view, 4> kMediaFormats = {"00", "BA", "AC", "VJ"};
-
-std::optional<std::string_view> mediaFormat(int type) {
-  if (type < 0 || static_cast<std::size_t>(type) >= kMediaFormats.size()) return std::nullopt;
-  return kMediaFormats[static_cast<std::size_t>(type)];
-}
-
-int itemTypeOfMediaFormat(std::string_view code) {
-  // "00" is type 0 like every unknown code: only the three named formats count.
-  for (std::size_t type = 1; type < kMediaFormats.size(); ++type)
-    if (kMediaFormats[type] == code) return static_cast<int>(type);
-  return 0;
-}
-
 int itemType(const TagPages& pages) {
   switch (fieldLayout()) {
     case FieldLayout::Packed:
       return pages[kPackedItemType];
     case FieldLayout::Elements:
-      return itemTypeOfMediaFormat(readElement(pages, RelativeOid::MediaFormat));
+      return elementItemType(pages);
     case FieldLayout::BasicBlock:
       break;
   }
@@ -68,12 +47,8 @@ int setItemType(TagPages& pages, int type) {
       if (type < 0 || type > kMaxItemType) return kStatusValueOutOfRange;
       pages[kPackedItemType] = static_cast<std::uint8_t>(type);
       return 0;
-    case FieldLayout::Elements: {
-      auto code = mediaFormat(type);
-      if (!code) return kStatusValueOutOfRange;
-      return changeElement(pages, RelativeOid::MediaFormat,
-                           encodeElement(RelativeOid::MediaFormat, *code), kStatusValueOutOfRange);
-    }
+    case FieldLayout::Elements:
+      return setElementItemType(pages, type);
     case FieldLayout::BasicBlock:
       break;
   }

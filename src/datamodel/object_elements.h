@@ -20,6 +20,7 @@
 // follows it.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -74,6 +75,12 @@ struct ObjectElement {
   Compaction compaction() const { return static_cast<Compaction>((precursor >> 4) & 0x07); }
   // Just past the pad bytes; may lie beyond the image when the element is cut.
   std::size_t end() const { return dataStart + length + padding; }
+  // Just past the last byte its reading takes: its end, and for a type of usage without data
+  // also the value byte after its length byte, which is read whatever the length says.
+  std::size_t readEnd() const {
+    bool valueAfterHeader = relativeOid() == RelativeOid::TypeOfUsage && length == 0;
+    return valueAfterHeader ? std::max(end(), dataStart + 1) : end();
+  }
   // The data bytes, cut at the end of the image.
   ByteString data(const TagPages& pages) const;
 };

@@ -7,16 +7,14 @@
 //                   (0 to 4095), the institution number in the low 20 (0 to 1048575); handed
 //                   over as decimal text
 //   model 170       one owner-institution element (relative OID 3) holding country "-"
-//                   institution; a text without "-" is the country and the institution at once
+//                   institution; a text without "-" is the country and the institution at once,
+//                   and a country holding "-" is refused (element_fields.h)
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "datamodel/data_model.h"
-#include "datamodel/element_builders.h"
-#include "datamodel/element_replace.h"
 #include "datamodel/field_access.h"
-#include "datamodel/object_elements.h"
 #include "datamodel/tag_crc.h"
 #include "datamodel/tag_image.h"
 #include "frame/export_frame.h"
@@ -25,8 +23,6 @@
 
 namespace lumitag {
 namespace {
-
-enum class OwnerField { Country, Institution };
 
 // Basic block: (block, byteInBlock) and width of each text.
 constexpr int kCountryBlock = 5, kCountryByte = 1;
@@ -40,8 +36,6 @@ constexpr int kJoinedWidth = static_cast<int>(kCountryWidth + kInstitutionWidth)
 constexpr std::size_t kPackedNumbers = 20;
 constexpr std::uint32_t kMaxCountryNumber = 4095;
 constexpr std::uint32_t kMaxInstitutionNumber = 1048575;
-
-constexpr char kSeparator = '-';
 
 std::uint32_t packedNumbers(const TagPages& pages) {
   std::uint32_t word = 0;
@@ -67,17 +61,6 @@ void setPackedNumber(TagPages& pages, OwnerField field, std::uint32_t value) {
   storePackedNumbers(pages, word);
 }
 
-// The country before the first "-", the institution after it; without "-" both are the text.
-std::string ownerPart(std::string_view owner, OwnerField field) {
-  std::size_t dash = owner.find(kSeparator);
-  if (dash == std::string_view::npos) return std::string(owner);
-  return std::string(field == OwnerField::Country ? owner.substr(0, dash) : owner.substr(dash + 1));
-}
-
-std::string ownerText(const TagPages& pages) {
-  return readElement(pages, RelativeOid::OwnerInstitution);
-}
-
 std::string ownerField(const TagPages& pages, OwnerField field) {
   switch (fieldLayout()) {
     case FieldLayout::BasicBlock:
@@ -90,17 +73,9 @@ std::string ownerField(const TagPages& pages, OwnerField field) {
     case FieldLayout::Packed:
       return std::to_string(packedNumber(pages, field));
     case FieldLayout::Elements:
-      return ownerPart(ownerText(pages), field);
+      return elementOwnerField(pages, field);
   }
   return {};
-}
-
-// The owner-institution text with one part changed; the other part stays as it was.
-std::string changedOwnerText(const TagPages& pages, OwnerField field, std::string_view value) {
-  std::string old = ownerText(pages);
-  std::string v(value);
-  if (field == OwnerField::Country) return v + kSeparator + ownerPart(old, OwnerField::Institution);
-  return ownerPart(old, OwnerField::Country) + kSeparator + v;
 }
 
 std::size_t maxTextLength(OwnerField field) {
@@ -118,11 +93,7 @@ int setOwnerField(TagPages& pages, OwnerField field, const char* argument) {
   }
   auto text = textArgument(argument, maxTextLength(field));
   if (!text) return kStatusValueOutOfRange;
-  if (fieldLayout() == FieldLayout::Elements) {
-    ByteString element =
-        encodeElement(RelativeOid::OwnerInstitution, changedOwnerText(pages, field, *text));
-    return changeElement(pages, RelativeOid::OwnerInstitution, element, kStatusValueOutOfRange);
-  }
+  if (fieldLayout() == FieldLayout::Elements) return setElementOwnerField(pages, field, *text);
   TagPages changed = pages;
   if (field == OwnerField::Country)
     writeTextField(changed, kCountryBlock, kCountryByte, kCountryWidth, *text);

@@ -368,6 +368,53 @@ INSTANTIATE_TEST_SUITE_P(
                     OwnerEdit{kInitialList, kSetCountry, "", "", ""},
                     OwnerEdit{kOwnedList, kSetCountry, "", "", "710100"}));
 
+struct DashCase {
+  const char* what;
+  int model;
+  SimBlocks blocks;
+  const char* setter;
+  const char* value;
+  int status;
+  const char* country;
+  const char* institution;
+};
+
+void PrintTo(const DashCase& c, std::ostream* os) {
+  *os << c.what << " model " << c.model << " " << c.setter << " \"" << c.value << "\"";
+}
+
+class OwnerDashes : public testing::TestWithParam<DashCase> {};
+
+// Under model 170 the country ends at the owner text's first "-": a country holding "-" would
+// read back cut there and give the rest to the institution, so it is refused and changes
+// nothing. An institution holding "-" lies after the first "-" and reads back whole.
+TEST_P(OwnerDashes, CountryWithADashIsRefusedUnderModel170) {
+  const DashCase& c = GetParam();
+  FieldBench bench(c.model, c.blocks);
+  EXPECT_EQ(bench.set(c.setter, c.value), c.status);
+  if (c.status != 0) {
+    EXPECT_EQ(bench.lastError(), c.status);
+    EXPECT_EQ(hexOf(bench.written()), hexOf(c.blocks));
+  }
+  EXPECT_EQ(bench.text(kGetCountry).second, c.country);
+  EXPECT_EQ(bench.text(kGetInstitution).second, c.institution);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OwnerDashes,
+    testing::Values(
+        DashCase{"owned", 170, image(kOwnedList), kSetCountry, "D-", -15, "DK", "710100"},
+        DashCase{"owned", 170, image(kOwnedList), kSetCountry, "-", -15, "DK", "710100"},
+        DashCase{"dashless owner", 170, image(kDashlessOwnerList), kSetCountry, "-D", -15, "ABC",
+                 "ABC"},
+        DashCase{"no owner", 170, image(kInitialList), kSetCountry, "D-", -15, "", ""},
+        DashCase{"owned", 170, image(kOwnedList), kSetInstitution, "A-B", 0, "DK", "A-B"},
+        DashCase{"dashless owner", 170, image(kDashlessOwnerList), kSetInstitution, "-X", 0, "ABC",
+                 "-X"},
+        DashCase{"no owner", 170, image(kInitialList), kSetInstitution, "A-", 0, "", "A-"},
+        // the fixed layouts keep the two characters as they are
+        DashCase{"label", 60, label60(), kSetCountry, "D-", 0, "D-", "ABA001"}));
+
 // A list of 107 bytes: its type-of-usage element carries 96 data bytes.
 SimBlocks fullList() {
   SimBlocks blocks = image("31 03 4B 93 40 02 01 20 05 60 10");

@@ -103,29 +103,38 @@ TEST(ElementReplace, RefusedChangesLeaveTheImage) {
   }
 }
 
-// The rewritten list, its 0 byte included, must end at or before the end of the image.
+// The rewritten list must end at or before the end of the image; its 0 byte goes where there
+// is room for it, since every walk ends at byte 112 anyway.
 TEST(ElementReplace, ListMustFitTheImage) {
   // Identifier, content parameter listing 5 and 7, type of usage: 11 bytes; then 67 m data.
   const TagPages start = image("31 03 4B 93 40 02 01 28 05 01 10 67 02 42 41");
-  for (const auto& [dataBytes, result] :
-       {std::pair{98u, ReplaceResult::Replaced}, std::pair{99u, ReplaceResult::DoesNotFit}}) {
+  const struct {
+    std::size_t dataBytes;
+    ReplaceResult result;
+  } cases[] = {{98u, ReplaceResult::Replaced},  // ends at byte 110, its 0 byte at 111
+               {99u, ReplaceResult::Replaced},  // ends at byte 111, no room for a 0 byte
+               {100u, ReplaceResult::DoesNotFit}};
+  for (const auto& c : cases) {
     TagPages pages = start;
-    ByteString element = encodeElement(RelativeOid::MediaFormat, std::string(dataBytes, 'X'));
-    EXPECT_EQ(replaceElement(pages, RelativeOid::MediaFormat, element), result) << dataBytes;
-    if (result == ReplaceResult::DoesNotFit)
+    ByteString element = encodeElement(RelativeOid::MediaFormat, std::string(c.dataBytes, 'X'));
+    EXPECT_EQ(replaceElement(pages, RelativeOid::MediaFormat, element), c.result) << c.dataBytes;
+    if (c.result == ReplaceResult::DoesNotFit)
       EXPECT_EQ(pages, start);
     else
-      EXPECT_EQ(pages[111], 0);
+      EXPECT_EQ(pages[111], c.dataBytes == 98u ? 0 : 'X');
   }
-  // The list now ends at byte 111; one byte more for the identifier does not fit.
+  // The list now ends at byte 110; the identifier may grow by one byte, not by two.
   TagPages full = start;
   ASSERT_EQ(replaceElement(full, RelativeOid::MediaFormat,
                            encodeElement(RelativeOid::MediaFormat, std::string(98, 'X'))),
             ReplaceResult::Replaced);
   TagPages pages = full;
-  EXPECT_EQ(replaceElementAt(pages, {0, 0}, hex("31 04 4B 93 40 00")), ReplaceResult::DoesNotFit);
+  EXPECT_EQ(replaceElementAt(pages, {0, 0}, hex("31 05 4B 93 40 00 00")),
+            ReplaceResult::DoesNotFit);
   EXPECT_EQ(pages, full);
-  EXPECT_EQ(replaceElementAt(pages, {0, 0}, hex("31 03 4B 93 41")), ReplaceResult::Replaced);
+  EXPECT_EQ(replaceElementAt(pages, {0, 0}, hex("31 04 4B 93 40 00")), ReplaceResult::Replaced);
+  EXPECT_EQ(pages[111], 'X');
+  EXPECT_EQ(readElement(pages, RelativeOid::MediaFormat), std::string(98, 'X'));
 }
 
 TEST(ElementReplace, ElementAtByteZeroWhateverItsOid) {
@@ -145,6 +154,77 @@ TEST(ElementReplace, ElementAtByteZeroWhateverItsOid) {
   }
 }
 
+// A list from byte 0: head, an element of OID 9 that fills the image up to last, then last; the
+// rest of the image 0.
+TagPages endingIn(std::string_view head, std::string_view last, std::size_t lastAt) {
+  TagPages pages = image(head);
+  const std::size_t filler = hex(head).size();
+  pages[filler] = 0x09;
+  pages[filler + 1] = static_cast<std::uint8_t>(lastAt - filler - 2);
+  std::fill(pages.begin() + static_cast<long>(filler) + 2,
+            pages.begin() + static_cast<long>(lastAt), 0x55);
+  ByteString tail = hex(last);
+  std::copy(tail.begin(), tail.end(), pages.begin() + static_cast<long>(lastAt));
+  return pages;
+}
+
+// Elements at the end of the image read as they do only where they are: an edit in front of
+// them that would move them is refused, one that leaves them in place is made.
+TEST(ElementReplace, ElementsReachingTheImageEndStayWhereTheyAre) {
+  constexpr const char* kHead = "31 03 4B 93 40 02 01 60 05 01 10";
+  const struct {
+    const char* name;
+    TagPages before;
+    const char* identifier;
+    ReplaceResult result;
+  } cases[] = {
+      {"data cut", endingIn(kHead, "14 05 1F", 109), "31 02 08 80", ReplaceResult::MovesCutElement},
+      {"data cut, longer", endingIn(kHead, "14 05 1F", 109), "31 04 08 80 00 00",
+       ReplaceResult::MovesCutElement},
+      {"data cut, same size", endingIn(kHead, "14 05 1F", 109), "31 03 08 86 40",
+       ReplaceResult::Replaced},
+      {"pad cut", endingIn(kHead, "94 04 01 1F", 108), "31 02 08 80",
+       ReplaceResult::MovesCutElement},
+      {"header cut", endingIn(kHead, "14 01 1F 84", 108), "31 02 08 80",
+       ReplaceResult::MovesCutElement},
+      {"header cut, same size", endingIn(kHead, "14 01 1F 84", 108), "31 03 08 86 40",
+       ReplaceResult::Replaced},
+      {"type of usage without its value byte", endingIn("31 03 4B 93 40 02 01 60", "05 00", 110),
+       "31 02 08 80", ReplaceResult::MovesCutElement},
+      // the value byte of 05 00 is the end byte after it: the edit must leave room for it
+      {"type of usage reading the end byte", endingIn("31 03 4B 93 40 02 01 60", "05 00", 108),
+       "31 05 08 86 40 00 00", ReplaceResult::DoesNotFit},
+      {"type of usage reading the end byte, one byte more",
+       endingIn("31 03 4B 93 40 02 01 60", "05 00", 108), "31 04 08 86 40 00",
+       ReplaceResult::Replaced},
+      {"list ending at byte 112", endingIn(kHead, "14 01 1F", 109), "31 02 08 80",
+       ReplaceResult::Replaced},
+  };
+  for (const auto& c : cases) {
+    TagPages pages = c.before;
+    const int typeOfUsage = getTypeOfUsage(pages);
+    const std::string setInformation = readElement(pages, RelativeOid::SetInformation);
+    EXPECT_EQ(replaceElementAt(pages, {0, 0}, hex(c.identifier)), c.result) << c.name;
+    if (!changed(c.result)) {
+      EXPECT_EQ(pages, c.before) << c.name;
+    }
+    EXPECT_EQ(getTypeOfUsage(pages), typeOfUsage) << c.name;
+    EXPECT_EQ(readElement(pages, RelativeOid::SetInformation), setInformation) << c.name;
+  }
+}
+
+// Where the list ends at the replaced position (a precursor of OID 0), nothing behind it is
+// taken into the list.
+TEST(ElementReplace, ElementAtTheListsEndBecomesItsLast) {
+  for (const char* before : {"00 03 4B 93 40 02 01 20 05 01 10", "40 03 4B 93 40 02 01 20 05 01 10",
+                             "10 00 02 01 20 05 01 10"}) {
+    TagPages pages = image(before);
+    EXPECT_EQ(replaceElementAt(pages, {0, 0}, hex("31 02 08 80")), ReplaceResult::Replaced);
+    EXPECT_EQ(listHex(pages, 5), "31 02 08 80 00") << before;
+    EXPECT_EQ(getTypeOfUsage(pages), -1) << before;
+  }
+}
+
 TEST(ElementReplace, ElementsAfter) {
   const struct {
     const char* list;
@@ -157,6 +237,9 @@ TEST(ElementReplace, ElementsAfter) {
       {"31 03 4B 93 40 04 00 05 01 10 00 67 01 41", {0, 0}, "04 00 05 01 10"},
       {"31 03 4B 93 40 B5 01 01 10 EE 03 01 22", {0, 0}, "B5 01 01 10 EE 03 01 22"},
       {kInitialItemLabel, {28, 0}, ""},
+      // nothing follows the end of the list
+      {"00 01 10 05 01 10", {0, 0}, ""},
+      {"30 01 10 05 01 10", {0, 0}, ""},
   };
   for (const auto& c : cases)
     EXPECT_EQ(toHex(readElementsAfter(image(c.list), c.position)), c.tail) << c.list;
