@@ -89,11 +89,7 @@ ExtensionFields setterFields(std::size_t field, const ByteString& value, const T
   const SetterField& f = kSetterFields[field];
   ExtensionFields fields;
   getExtData(f.type, pages, fields);
-  while (fields.size() <= f.index) {
-    const bool itemType = f.type == ExtensionType::Ext1 && fields.size() == 1;
-    fields.push_back(itemType ? ByteString(1, '\0') : ByteString());
-  }
-  fields[f.index] = value;
+  placeExtensionField(f.type, f.index, value, fields);
   return fields;
 }
 

@@ -92,13 +92,7 @@ int setApplicationData(const ApplicationData& member, int trp, const char* data)
     const ByteString text = boundedText(data);
     ExtensionFields fields;
     getExtData(member.block, trp, fields);
-    // A block not yet on the tag starts from an empty header; a new Ext1 block gets item
-    // type 0, so that the text starts after the item-type byte.
-    while (fields.size() <= member.index) {
-      const bool itemType = member.block == ExtensionType::Ext1 && fields.size() == 1;
-      fields.push_back(itemType ? ByteString(1, '\0') : ByteString());
-    }
-    fields[member.index] = text;
+    placeExtensionField(member.block, member.index, text, fields);
     if (int status = setExtData(member.block, fields, trp); status < 0) return f.fail(status);
     f.info(text);
     return f.ok();

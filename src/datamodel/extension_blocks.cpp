@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <numeric>
+#include <utility>
 
 #include "frame/log.h"
 #include "frame/text_format.h"
@@ -154,6 +155,15 @@ std::optional<ByteString> encodeExtensionBlock(ExtensionType type, const Extensi
   block[ExtensionBlock::kChecksum] = '\0';
   block[ExtensionBlock::kChecksum] = xorOf(block);
   return block;
+}
+
+void placeExtensionField(ExtensionType type, std::size_t index, ByteString value,
+                         ExtensionFields& fields) {
+  while (fields.size() <= index) {
+    const bool itemType = type == ExtensionType::Ext1 && fields.size() == 1;
+    fields.push_back(itemType ? ByteString(1, '\0') : ByteString());
+  }
+  fields[index] = std::move(value);
 }
 
 ByteString getExtData(ExtensionType type, const TagPages& pages, ExtensionFields& fields) {

@@ -102,6 +102,12 @@ void appendExtensionFields(ExtensionType type, std::string_view block, Extension
 // here: one longer than the area does not fit any rebuild.
 std::optional<ByteString> encodeExtensionBlock(ExtensionType type, const ExtensionFields& fields);
 
+// Puts value into field index of a block's field list, first filling the list up to it: a
+// block not yet on the tag starts from an empty header, and a new Ext1 block gets item type 0,
+// so that its texts start after the item-type byte.
+void placeExtensionField(ExtensionType type, std::size_t index, ByteString value,
+                         ExtensionFields& fields);
+
 // ---- The operations, with their log records ----------------------------------------------
 // get: records "getExt1Data" / "getExt2Data" and "... -> OK"; returns the raw block and appends
 // its field list to fields (callers hand an empty list).
