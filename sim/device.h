@@ -20,6 +20,9 @@ struct Reply {
   std::vector<std::uint8_t> data;
 };
 
+// The status of a command whose answer never reached the host: the transport's time-out.
+inline constexpr int kAnswerLost = -4030;
+
 class Device {
  public:
   virtual ~Device() = default;

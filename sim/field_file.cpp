@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <limits>
 #include <stdexcept>
 
 #include "sim/hex.h"
+#include "sim/json_tree.h"
 
 namespace lumisim {
 namespace {
@@ -25,19 +27,6 @@ class FieldError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
-
-// The parser itself keeps its place on the heap, but the tree it builds is walked recursively
-// afterwards: refuse deep nesting while reading, before the tree exists.
-Json parseBounded(const std::string& text) {
-  return Json::parse(text, [](int depth, Json::parse_event_t event, Json&) {
-    const bool opens =
-        event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
-    if (opens && depth >= kMaxNesting) {
-      throw FieldError("nested deeper than " + std::to_string(kMaxNesting) + " levels");
-    }
-    return true;
-  });
-}
 
 // Writes value as dump(2) lays it out down to kLaidOutDepth, and anything deeper on one line:
 // a value the simulation does not know is then written back at the size it was read, where
@@ -82,18 +71,35 @@ bool flag(const Json& object, const char* key, bool defaultValue, const std::str
   return value.get<bool>();
 }
 
-int integer(const Json& value, const std::string& where) {
-  if (!value.is_number_integer()) throw FieldError(where + ": expected a whole number");
-  return value.get<int>();
+// The number value holds, when it is a whole number that a signed 64-bit integer holds. The
+// parser keeps large positive numbers unsigned: taken as signed, 2^64 - 1 would read as -1.
+std::optional<std::int64_t> wholeNumber(const Json& value) {
+  if (value.is_number_unsigned()) {
+    const auto number = value.get<std::uint64_t>();
+    if (number > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+      return std::nullopt;
+    }
+    return static_cast<std::int64_t>(number);
+  }
+  if (value.is_number_integer()) return value.get<std::int64_t>();
+  return std::nullopt;
 }
 
 int integerFrom(const Json& value, int low, int high, const std::string& where) {
-  const std::string expected = where + ": expected a whole number from " + std::to_string(low) +
-                               " to " + std::to_string(high);
-  if (!value.is_number_integer()) throw FieldError(expected);
-  const auto number = value.get<std::int64_t>();
-  if (number < low || number > high) throw FieldError(expected);
-  return static_cast<int>(number);
+  const std::optional<std::int64_t> number = wholeNumber(value);
+  if (!number || *number < low || *number > high) {
+    throw FieldError(where + ": expected a whole number from " + std::to_string(low) + " to " +
+                     std::to_string(high));
+  }
+  return static_cast<int>(*number);
+}
+
+// Every number of the simulation is an int: a value beyond its range is refused rather than
+// wrapped, since a wrapped count or result would quietly change what the field does and would
+// then be written back into the file.
+int integer(const Json& value, const std::string& where) {
+  return integerFrom(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(),
+                     where);
 }
 
 bool failSwitch(const Json& root, const char* key) {
@@ -224,12 +230,15 @@ Json tagJson(const TagState& tag, Json j) {
 }  // namespace
 
 std::optional<Field> parseField(const std::string& text, std::string& error) {
+  std::optional<Json> root = readJsonTree(text, kMaxNesting, error);
+  if (!root) return std::nullopt;
   try {
-    return parseRoot(parseBounded(text));
+    return parseRoot(*root);
   } catch (const FieldError& e) {
     error = e.what();
-  } catch (const nlohmann::json::exception& e) {
-    error = std::string("not valid JSON: ") + e.what();
+  } catch (const nlohmann::json::exception&) {
+    // Not expected once the tree is read; its message could quote the file, so it stays here.
+    error = "not a field description";
   }
   return std::nullopt;
 }
@@ -272,10 +281,16 @@ bool writeFileAtomically(const std::filesystem::path& path, const std::string& t
   const std::filesystem::path temporary = temporaryPathFor(path);
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    // Nothing was created: whatever stands at that name is not ours to remove.
+    if (!out.is_open()) {
+      error = "cannot create " + temporary.string();
+      return false;
+    }
     out << text;
     out.flush();
     if (!out) {
       error = "cannot write " + temporary.string();
+      out.close();
       std::error_code ignored;
       std::filesystem::remove(temporary, ignored);
       return false;

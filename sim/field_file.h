@@ -36,10 +36,12 @@
 // default 4); the answer reports that count and that size. Without the key a read delivers
 // what it asked for.
 //
-// Every key but a tag's "uid" may be left out (the values shown are the defaults). Keys the
-// simulation does not know are kept, at every level, when the file is written back; a list or
-// object nested deeper than a tag's "passwords" is written on one line. A file nested deeper
-// than 64 levels is malformed.
+// Every key but a tag's "uid" may be left out (the values shown are the defaults). Every number
+// is a whole number within the range of a 32-bit int; one beyond it makes the file malformed.
+// Keys the simulation does not know are kept, at every level, when the file is written back; a
+// list or object nested deeper than a tag's "passwords" is written on one line. A file nested
+// deeper than 64 levels is malformed. The diagnostic of a malformed file names the key, or the
+// line and column of a syntax error, and never quotes the file: it may hold passwords.
 #pragma once
 
 #include <filesystem>
@@ -59,7 +61,8 @@ std::string serializeField(const Field& field);
 std::filesystem::path temporaryPathFor(const std::filesystem::path& path);
 
 // Writes text to a new file beside path and renames it over path, so that a reader of path
-// sees either the old or the new content, never a part. false (and error) when that failed.
+// sees either the old or the new content, never a part. false (and error) when that failed; the
+// file at path is then unchanged.
 bool writeFileAtomically(const std::filesystem::path& path, const std::string& text,
                          std::string& error);
 

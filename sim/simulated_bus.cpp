@@ -17,7 +17,9 @@ int SimulatedBus::scanListSize() {
   Field& field = world_->field();
   const bool scripted = !field.scanListSizes.empty();
   const int size = field.takeScanListSize();
-  if (scripted) world_->commit();
+  // An answer taken from the script but not saved would be given again by the next process:
+  // the bus then reports no reader, as a scan that failed.
+  if (scripted && !world_->commit()) return 0;
   return size;
 }
 

@@ -41,7 +41,8 @@ Reply notModelled(ReaderStatus status, const std::string& what) {
 Reply SimulatedReader::transceive(std::uint8_t control, std::span<const std::uint8_t> request) {
   world_.refresh();
   if (std::optional<int> result = world_.field().takeFault(faultKey(control, request))) {
-    world_.commit();  // the fault's count went down
+    // The fault's count went down; unsaved, it would apply once more in the next process.
+    if (!world_.commit()) return {kAnswerLost, {}};
     return {*result, {}};
   }
   return execute(control, request);
@@ -107,7 +108,9 @@ SimulatedReader::Target SimulatedReader::target(bool addressed, std::span<const 
 }
 
 Reply SimulatedReader::reply(const TagAnswer& answer) {
-  if (answer.changed) world_.commit();
+  // A change the field file cannot take is undone, and the host hears nothing back: it must not
+  // take for made what the next process will not find on the tag.
+  if (answer.changed && !world_.commit()) return {kAnswerLost, {}};
   switch (answer.kind) {
     case TagAnswer::Kind::Silent:
       return {static_cast<int>(ReaderStatus::NoTag), {}};

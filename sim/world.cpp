@@ -49,11 +49,11 @@ void World::load(const std::string& text) {
   std::optional<Field> fresh = parseField(text, error);
   if (!fresh) {
     report("field file " + path_->string() + " is malformed (" + error + "); the field is empty");
-    field_ = Field{};
-    field_.readers = 0;
+    empty();
     return;
   }
   diagnostic_.clear();
+  readable_ = true;
   // Tags still in the field keep their power state; new ones start unpowered.
   for (SimTag& tag : fresh->tags) {
     if (const SimTag* old = field_.findTag(tag.state().uid)) {
@@ -69,8 +69,7 @@ void World::refresh() {
   if (!text) {
     if (lastText_ || diagnostic_.empty()) {
       report("field file " + path_->string() + " cannot be read; the field is empty");
-      field_ = Field{};
-      field_.readers = 0;
+      empty();
       lastText_.reset();
     }
     return;
@@ -80,17 +79,26 @@ void World::refresh() {
   load(*text);
 }
 
-void World::commit() {
-  if (!path_) return;
+void World::empty() {
+  field_ = Field{};
+  field_.readers = 0;
+  readable_ = false;
+}
+
+bool World::commit() {
   // A field that could not be read is not written: the file stays as its author left it.
-  if (!lastText_ || !diagnostic_.empty()) return;
+  if (!path_ || !lastText_ || !readable_) return true;
   std::string text = serializeField(field_);
   std::string error;
   if (!writeFileAtomically(*path_, text, error)) {
-    report("field file not saved: " + error);
-    return;
+    // Back to what the file holds, so that this process goes on from what the next one sees.
+    load(*lastText_);
+    report("field file not saved: " + error + "; the change is not made");
+    return false;
   }
   lastText_ = std::move(text);
+  diagnostic_.clear();
+  return true;
 }
 
 void World::powerDownAll() {

@@ -25,8 +25,10 @@ class World {
   Field& field() { return field_; }
   // Reads the file again when its content is no longer what was last read or written.
   void refresh();
-  // Writes the field back to its file (nothing without a file).
-  void commit();
+  // Writes the field back to its file (nothing without a file, or when the file could not be
+  // read). false when the write failed: the field is then as the file still holds it, so that
+  // no change is kept that a second process would not see. The next commit tries afresh.
+  bool commit();
   // Every tag loses what it keeps while powered (RF reset or RF off).
   void powerDownAll();
 
@@ -39,9 +41,13 @@ class World {
  private:
   void load(const std::string& text);
   void report(const std::string& problem);
+  void empty();
 
   std::optional<std::filesystem::path> path_;
+  // The file's content as last read or written; the field is this text plus the changes since.
   std::optional<std::string> lastText_;
+  // The file was read and understood: only then is it ever written.
+  bool readable_ = false;
   Field field_;
   std::string diagnostic_;
   std::function<RandomNumber()> random_;

@@ -2,8 +2,11 @@
 // into the shipped library, so no field file may crash or stall the host, and what the
 // simulation does not know must come back from a save as it was.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -105,6 +108,90 @@ TEST(FieldFileSave, TemporaryFilesOfOtherProcessesAreLeftAlone) {
       EXPECT_TRUE(name == "field.json.tmp" || name == "field.json.1.tmp") << name;
     }
   }
+}
+
+// A change the simulated hardware cannot save (the disk is full, say; here its temporary file
+// cannot be created) is not made: the export fails as it does when the reader's answer is lost,
+// the field file and the tag keep the old state, and the next change once there is room is
+// saved.
+struct UnsavedCase {
+  const char* name;
+  std::function<int(const LoadedLibrary&)> change;
+  int failure;                                 // the export's result while nothing can be saved
+  std::function<bool(const SimTag&)> changed;  // whether the change reached the tag
+};
+
+void PrintTo(const UnsavedCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class UnsavedChange : public testing::TestWithParam<UnsavedCase> {};
+
+TEST_P(UnsavedChange, IsNotReportedAsMade) {
+  const UnsavedCase& c = GetParam();
+  SimTag tag = freshTag();
+  tag.destroyPassword = "00003132";  // "12"
+  TagBench bench({tag});
+  const std::string before = bench.lib.fieldText();
+  const fs::path blocker =
+      bench.lib.fieldPath().string() + "." + std::to_string(::getpid()) + ".tmp";
+  fs::create_directories(blocker / "in-use");
+
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(c.change(bench.lib), c.failure);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("field file not saved"), std::string::npos) << said;
+  EXPECT_EQ(bench.lib.fieldText(), before);
+  EXPECT_FALSE(c.changed(bench.tag(0)));
+
+  fs::remove_all(blocker);
+  EXPECT_EQ(c.change(bench.lib), 0);
+  EXPECT_TRUE(c.changed(bench.tag(0)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Exports, UnsavedChange,
+    testing::Values(
+        UnsavedCase{"BibSetEAS",
+                    [](const LoadedLibrary& lib) { return lib.call<int>("BibSetEAS", 0); }, -27,
+                    [](const SimTag& tag) { return tag.eas; }},
+        UnsavedCase{"BibSetAFI",
+                    [](const LoadedLibrary& lib) { return lib.call<int>("BibSetAFI", 0, 0xC2); },
+                    -9, [](const SimTag& tag) { return tag.afi == 0xC2; }},
+        UnsavedCase{"BibWriteChangedPages",
+                    [](const LoadedLibrary& lib) {
+                      EXPECT_EQ(lib.call<int>("BibSetItemID", 0, "NEW"), 0);
+                      return lib.call<int>("BibWriteChangedPages", 0);
+                    },
+                    -4030, [](const SimTag& tag) { return tag.blocks != SimBlocks{}; }},
+        UnsavedCase{
+            "LtDestroyChip",
+            [](const LoadedLibrary& lib) { return lib.call<int>("LtDestroyChip", 0, "12"); }, -4030,
+            [](const SimTag& tag) { return tag.destroyed; }}));
+
+// The diagnostic of a malformed field file goes to standard error and into the log; the file
+// holds the tags' passwords, and neither may see one.
+TEST(FieldFileDiagnostic, QuotesNoPasswordOfTheFile) {
+  const std::string text =
+      R"({"readers": 1, "tags": [{"uid": "E004011012345678", "passwords": {"destroy": "5A3C9E71"x}}]})";
+  testing::internal::CaptureStderr();
+  std::vector<LogRecord> records;
+  {
+    LoadedLibrary lib("", text);
+    EXPECT_EQ(lib.call<int>("BibOpenReader"), -6);
+    records = lib.logRecords();
+    EXPECT_EQ(countOf(lib.rawLog(), "5A3C9E71"), 0u);
+    EXPECT_EQ(lib.fieldText(), text);
+  }
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(countOf(said, "5A3C9E71"), 0u) << said;
+  const std::string diagnostic =
+      "is malformed (not valid JSON at line 1, column 88: syntax error while parsing object - "
+      "invalid literal; expected '}'); the field is empty";
+  EXPECT_NE(said.find(diagnostic), std::string::npos) << said;
+  EXPECT_TRUE(std::any_of(records.begin(), records.end(), [&](const LogRecord& record) {
+    return record.message.find(diagnostic) != std::string::npos;
+  }));
 }
 
 }  // namespace

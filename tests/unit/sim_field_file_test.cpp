@@ -124,6 +124,49 @@ TEST(SimFieldFile, MalformedFileSaysWhatIsWrongWhere) {
   }
 }
 
+// The diagnostic of a malformed file reaches standard error and the host's log, and the file
+// may hold passwords: it says where and what was expected, and quotes nothing of the file, not
+// even where the parser met a token that looks like the tail of its own message.
+TEST(SimFieldFile, DiagnosticQuotesNothingOfTheFile) {
+  const std::string secret = "5A3C9E71";
+  const std::string tag = R"({"tags": [{"uid": "E004011012345678", "passwords": {"destroy": )";
+  const std::pair<std::string, std::string> cases[] = {
+      {tag + R"("5A3C9E71"x}}]})",
+       "not valid JSON at line 1, column 74: syntax error while parsing object - invalid "
+       "literal; expected '}'"},
+      {tag + R"("5A3C9E71)",
+       "not valid JSON at line 1, column 73: syntax error while parsing value - invalid string: "
+       "missing closing quote"},
+      {tag + R"(5A3C9E71}}]})",
+       "not valid JSON at line 1, column 65: syntax error while parsing object - invalid "
+       "literal; expected '}'"},
+      {"{\n  \"readers\": 1,\n  \"notes\": \"5A3C9E71\"x\n}",
+       "not valid JSON at line 3, column 22: syntax error while parsing object - invalid "
+       "literal; expected '}'"},
+      {R"({"notes": "5A3C9E71'; expected '}'"x})",
+       "not valid JSON at line 1, column 36: syntax error while parsing object - invalid "
+       "literal; expected '}'"},
+      {"{\"notes\": \"5A3C9E71\x01\"}",
+       "not valid JSON at line 1, column 20: syntax error while parsing value - invalid string: "
+       "control character U+0001 (SOH) must be escaped to \\u0001"},
+      {R"({"notes": 5A3C9E71e99999})",
+       "not valid JSON at line 1, column 12: syntax error while parsing object - invalid "
+       "literal; expected '}'"},
+      {R"({"notes": 53839E71999})",
+       "not valid JSON at line 1, column 21: a number too large for a double"},
+      {R"({"notes": "5A3C9E71" "5A3C9E71"})",
+       "not valid JSON at line 1, column 31: syntax error while parsing object - unexpected "
+       "string literal; expected '}'"},
+  };
+  for (const auto& [text, expected] : cases) {
+    std::string error;
+    EXPECT_FALSE(lumisim::parseField(text, error)) << text;
+    EXPECT_EQ(error, expected) << text;
+    EXPECT_EQ(error.find(secret), std::string::npos) << error;
+    EXPECT_EQ(error.find("53839"), std::string::npos) << error;
+  }
+}
+
 // A tag whose reads come back short keeps that through a save; a key left out inside
 // "shortRead" leaves that part of the read whole.
 TEST(SimFieldFile, ShortReadIsReadAndWrittenBack) {
@@ -254,6 +297,91 @@ TEST_F(SimWorldFile, MalformedFileGivesAnEmptyBusAndIsNeverRewritten) {
   EXPECT_TRUE(world.field().tags.empty());
   world.commit();
   EXPECT_EQ(readText(path_), broken);
+}
+
+// Every number of the field is an int. One beyond that range is refused, never wrapped: a
+// wrapped count would never fire, a wrapped reader count would be another bus, and the wrapped
+// value would then be written back into the file.
+TEST_F(SimWorldFile, NumbersBeyondAnIntMakeTheFileMalformed) {
+  const std::string fault = R"({"faults": [{"command": "69", )";
+  const std::string tag = R"({"tags": [{"uid": "E004011012345678", "shortRead": )";
+  const std::pair<std::string, std::string> cases[] = {
+      {R"({"readers": 4294967297})", "readers"},
+      {R"({"readers": 2147483648})", "readers"},
+      {R"({"readers": -2147483649})", "readers"},
+      {R"({"readers": 18446744073709551615})", "readers"},
+      {R"({"scanListSizes": [1, 4294967296]})", "scanListSizes[1]"},
+      {fault + R"("result": 2147483648}]})", "faults[0].result"},
+      {fault + R"("result": -9223372036854775808}]})", "faults[0].result"},
+      {fault + R"("result": 0, "count": 3000000000}]})", "faults[0].count"},
+      {fault + R"("result": 0, "count": 9223372036854775808}]})", "faults[0].count"},
+      {tag + R"({"blocks": 4294967296}}]})", "tags[0].shortRead.blocks"},
+      {tag + R"({"blockSize": 18446744073709551617}}]})", "tags[0].shortRead.blockSize"},
+  };
+  for (const auto& [text, key] : cases) {
+    write(text);
+    testing::internal::CaptureStderr();
+    lumisim::World world(path_);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(world.diagnostic().find("is malformed (" + key + ": expected a whole number"),
+              std::string::npos)
+        << text << " -> " << world.diagnostic();
+    EXPECT_NE(said.find(world.diagnostic()), std::string::npos) << said;
+    EXPECT_EQ(world.field().readers, 0) << text;
+    EXPECT_TRUE(world.field().faults.empty()) << text;
+    EXPECT_TRUE(world.field().tags.empty()) << text;
+    world.commit();
+    EXPECT_EQ(readText(path_), text);
+  }
+}
+
+TEST(SimFieldFile, NumbersAtTheEndsOfAnIntAreKept) {
+  const std::string text = R"({"readers": 2147483647, "scanListSizes": [-2147483648],
+    "faults": [{"command": "69", "result": -2147483648, "count": 2147483647}]})";
+  std::string error;
+  std::optional<lumisim::Field> field = lumisim::parseField(text, error);
+  ASSERT_TRUE(field) << error;
+  EXPECT_EQ(field->readers, 2147483647);
+  EXPECT_EQ(field->scanListSizes, std::vector<int>{-2147483648});
+  EXPECT_EQ(field->faults.at(0).result, -2147483648);
+  EXPECT_EQ(field->faults.at(0).count, 2147483647);
+  const Json saved = Json::parse(lumisim::serializeField(*field));
+  EXPECT_EQ(saved["readers"], 2147483647);
+  EXPECT_EQ(saved["scanListSizes"], Json::parse(text)["scanListSizes"]);
+  EXPECT_EQ(saved["faults"], Json::parse(text)["faults"]);
+}
+
+// A change the file cannot take (here: the temporary file cannot be created) is undone and the
+// command's answer is lost, so the host never takes for made what the next process would not
+// find; the count of a fault that applied stays as it was too. Every later save is tried again.
+TEST_F(SimWorldFile, ChangeThatCannotBeSavedIsNotMade) {
+  write(kFieldText);
+  lumisim::World world(path_);
+  lumisim::SimulatedReader reader(world);
+  const std::vector<std::uint8_t> setEasOfSecondTag{0xA2, 0x01, 0x04, 0xE0, 0x04, 0x01,
+                                                    0x30, 0x87, 0x65, 0x43, 0x21};
+  const std::vector<std::uint8_t> writeBlock{0x24, 0x00, 0x00, 0x01, 0x04, 0x11, 0x22, 0x33, 0x44};
+  const fs::path blocker = lumisim::temporaryPathFor(path_);
+  fs::create_directories(blocker / "in-use");
+
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(reader.transceive(0xB1, setEasOfSecondTag).status, lumisim::kAnswerLost);
+  EXPECT_EQ(reader.transceive(0xB0, writeBlock).status, lumisim::kAnswerLost);  // B0:24 fault
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("field file not saved: cannot create"), std::string::npos) << said;
+  EXPECT_NE(world.diagnostic().find("the change is not made"), std::string::npos);
+  EXPECT_EQ(readText(path_), kFieldText);
+  EXPECT_FALSE(world.field().tags[1].state().eas);
+  EXPECT_EQ(world.field().faults.at(0).count, 2);
+  EXPECT_TRUE(fs::exists(blocker / "in-use"));  // what stood there is not ours
+
+  fs::remove_all(blocker);
+  ASSERT_EQ(reader.transceive(0xB1, setEasOfSecondTag).status, 0);
+  EXPECT_EQ(reader.transceive(0xB0, writeBlock).status, -4030);  // the fault applies now
+  EXPECT_EQ(world.diagnostic(), "");
+  Json saved = Json::parse(readText(path_));
+  EXPECT_EQ(saved["tags"][1]["eas"], true);
+  EXPECT_EQ(saved["faults"][0]["count"], 1);
 }
 
 // Processes that share a field file never write into one temporary file: one would cut the
