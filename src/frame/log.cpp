@@ -31,6 +31,25 @@ std::string formatLogRecord(const CLogRecord& record) {
   return line;
 }
 
+namespace {
+
+// Appends the record to file, which held size bytes. cutFile names the file whose last line a
+// cut write (a full disk) left open-ended; the next record there starts on a line of its own,
+// since continuing that line would hide it from anyone reading the log line by line.
+int appendRecord(platform::AppendFile& file, std::uint64_t size, const std::string& name,
+                 const CLogRecord& record, std::string& cutFile) {
+  std::string text = formatLogRecord(record);
+  if (name == cutFile && size > 0) text.insert(0, "\n");
+  if (file.write(text)) {
+    cutFile.clear();
+    return 1;
+  }
+  if (auto after = file.size(); after && *after > size) cutFile = name;
+  return 0;
+}
+
+}  // namespace
+
 std::string CFileLogHandler::fileName() const {
   if (fileIndex_ == 0) return baseName_ + ".log";
   return baseName_ + "(" + std::to_string(fileIndex_) + ").log";
@@ -45,7 +64,7 @@ int CFileLogHandler::publish(const CLogRecord& record) {
     if (!file) return 0;
     auto size = file->size();
     if (!size) return 0;
-    if (*size < maxSize_) return file->write(formatLogRecord(record)) ? 1 : 0;
+    if (*size < maxSize_) return appendRecord(*file, *size, fileName(), record, cutFile_);
     ++fileIndex_;
   }
 }

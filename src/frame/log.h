@@ -61,6 +61,8 @@ class CFileLogHandler final : public CLogHandler {
   std::string baseName_;
   std::uint32_t maxSize_ = kDefaultMaxSize;
   std::int32_t fileIndex_ = 0;
+  // The file whose last line a write cut short (a full disk), while it is still open-ended.
+  std::string cutFile_;
 };
 
 class CLogger {

@@ -1,8 +1,10 @@
 #include "frame/log.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -104,6 +106,65 @@ TEST_F(FileHandler, UnwritableLogIsLostWithoutHarm) {
   fs::create_directory(dir_ / "Lumitag.log");  // a directory cannot be opened for appending
   EXPECT_EQ(handler_.publish(record("lost")), 0);
   EXPECT_TRUE(fs::is_directory(dir_ / "Lumitag.log"));
+}
+
+// Files of this process may grow to at most limit bytes while it lives, as on a disk that has
+// that much room: a write is cut at the limit, or fails when nothing fits.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(std::uintmax_t limit) {
+    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &previous_);
+    rlimit limited = previous_;
+    limited.rlim_cur = static_cast<rlim_t>(limit);
+    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &previous_);
+    std::signal(SIGXFSZ, previousHandler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit previous_{};
+  void (*previousHandler_)(int) = SIG_DFL;
+};
+
+// A record cut by a full disk leaves its line open; the next record, once there is room, starts
+// a line of its own instead of continuing the cut one. A write that put nothing into the file
+// cut nothing, and the next record follows without an empty line.
+TEST_F(FileHandler, RecordAfterACutOneStartsALineOfItsOwn) {
+  const std::string first = formatLogRecord(record("first"));
+  const std::string third = formatLogRecord(record("third"));
+  struct Case {
+    const char* name;
+    std::uintmax_t room;  // bytes of the second record that fit
+    std::string between;  // what stands between the first and the third record
+  } cases[] = {
+      {"cut after ten bytes", 10, formatLogRecord(record("second")).substr(0, 10) + "\r\n"},
+      {"nothing fits", 0, ""},
+  };
+  for (const Case& c : cases) {
+    fs::remove(dir_ / "Lumitag.log");
+    CFileLogHandler handler;
+    handler.setLogFileBase("Lumitag");
+    ASSERT_EQ(handler.publish(record("first")), 1);
+    const std::uintmax_t used = fs::file_size(dir_ / "Lumitag.log");
+    {
+      FileSizeLimit full(used + c.room);
+      EXPECT_EQ(handler.publish(record("second")), 0) << c.name;
+    }
+    EXPECT_EQ(handler.publish(record("third")), 1) << c.name;
+    EXPECT_EQ(handler.publish(record("fourth")), 1) << c.name;
+    auto crlf = [](std::string line) {
+      line.insert(line.size() - 1, "\r");
+      return line;
+    };
+    EXPECT_EQ(slurp(dir_ / "Lumitag.log"),
+              crlf(first) + c.between + crlf(third) + crlf(formatLogRecord(record("fourth"))))
+        << c.name;
+  }
 }
 
 TEST(Logger, RegisteringTwiceWritesEachRecordOnce) {
