@@ -12,7 +12,8 @@
  *   executable) and resets the stored status.
  * - Texts handed back (through a char** argument, BibResult) point into one buffer inside the
  *   library. The library owns it; it stays valid until the next call into the library.
- *   Copy what you need to keep.
+ *   Copy what you need to keep. A getter (BibGetTransponderUID too) given a null char** returns
+ *   its status as usual and hands nothing back.
  * - Texts handed in are zero-terminated 8-bit texts; the library never keeps the pointer.
  * - `trp` is the index of a tag in the table of the last BibInventory(), 0-based.
  * - The exports marked "unsupported" take their argument words, read none of them and return
@@ -107,7 +108,9 @@ LUMITAG_API int LUMITAG_CALL LtChangePassword(int trp, const char* oldPassword,
 LUMITAG_API int LUMITAG_CALL LtSetPasswordEAS(int trp, const char* password);
 LUMITAG_API int LUMITAG_CALL LtChangePasswordEAS(int trp, const char* oldPassword,
                                                  const char* newPassword);
-/* An empty (or null) password presents the configured destroy password. */
+/* An empty (or null) password presents the configured destroy password. Like BibDestroyChip, a
+   non-zero result of the destroy step is returned unchanged: a positive reader status or a
+   negative kit code. */
 LUMITAG_API int LUMITAG_CALL LtDestroyChip(int trp, const char* password);
 
 /* ---- Library data ----------------------------------------------------------------------- */
@@ -116,7 +119,9 @@ LUMITAG_API int LUMITAG_CALL LtDestroyChip(int trp, const char* password);
    [DefaultDataModel] IsoItemLabel; BibWriteChangedPages writes it to the tag. A setter changes
    the image whole or not at all: a value too long or out of range gives -15 (-13 for the
    parts), and nothing changes. Under data models 60 and 160 the getters of the fixed fields
-   give -10 when the stored CRC does not match, and every change stores a fresh CRC. */
+   give -10 when the stored CRC does not match; the setters of the fixed fields and the two
+   initialisers store a fresh CRC, while BibSetItemType and the application-data setters leave
+   it as it is (those bytes lie outside what it covers). */
 
 LUMITAG_API int LUMITAG_CALL BibGetItemID(int trp, char** id);
 LUMITAG_API int LUMITAG_CALL BibSetItemID(int trp, const char* id);
@@ -127,13 +132,17 @@ LUMITAG_API int LUMITAG_CALL BibSetLibraryInstitutionID(int trp, const char* ins
 /* 1: checked out, 0: checked in, or a negative status. Both act on the tag's AFI at once. */
 LUMITAG_API int LUMITAG_CALL BibGetItemCheckedOut(int trp);
 LUMITAG_API int LUMITAG_CALL BibSetItemCheckedOut(int trp, int checkedOut);
-/* 1: allowed, 0: not allowed, or a negative status. */
+/* 1: allowed, 0: not allowed, or a negative status. Under data model 134, which has no such
+   field, the setter changes nothing and returns 0. */
 LUMITAG_API int LUMITAG_CALL BibGetItemCheckOutAllowed(int trp);
 LUMITAG_API int LUMITAG_CALL BibSetItemCheckOutAllowed(int trp, int allowed);
 LUMITAG_API int LUMITAG_CALL BibGetIsUserCard(int trp);
 LUMITAG_API int LUMITAG_CALL BibGetIsItemLabel(int trp);
 LUMITAG_API int LUMITAG_CALL BibGetItemType(int trp);
 LUMITAG_API int LUMITAG_CALL BibSetItemType(int trp, int type);
+/* Under data models 60, 134 and 160 a stored 1 of 1 (a single item) reads as 0 and 0; each
+   part setter stores its own value and keeps the other as stored. Under data model 170 a part
+   setter keeps the other value as it reads. */
 LUMITAG_API int LUMITAG_CALL BibGetItemPartsInPackage(int trp);
 LUMITAG_API int LUMITAG_CALL BibSetItemPartsInPackage(int trp, int parts);
 LUMITAG_API int LUMITAG_CALL BibGetItemPartOfPackage(int trp);

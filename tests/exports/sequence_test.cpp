@@ -261,16 +261,19 @@ TEST(DestroySequence, EmptyOrNullPasswordPresentsTheConfiguredOne) {
   }
 }
 
-TEST(DestroySequence, NonZeroReaderStatusOfTheDestroyIsReturnedUnchanged) {
-  SimTag tag = freshTag();
-  tag.destroyPassword = "00003132";
-  TagBench bench({tag}, {once("B1:B9", 0x01)});
-  EXPECT_EQ(bench.lib.call<int>("LtDestroyChip", 0, "12"), 1);
-  std::vector<LogRecord> records = bench.records();
-  EXPECT_EQ(countRecord(records, info("BibDestroyChip status: 0x1 (1)")), 2u);
-  EXPECT_EQ(countRecord(records, warning("1")), 2u);
-  EXPECT_EQ(bench.lastError(), 1);
-  EXPECT_FALSE(bench.tag(0).destroyed);
+// A reader status (no tag answered) and a kit code alike come back as the destroy step gave them.
+TEST(DestroySequence, NonZeroResultOfTheDestroyIsReturnedUnchanged) {
+  for (int result : {0x01, kKitError}) {
+    SimTag tag = freshTag();
+    tag.destroyPassword = "00003132";
+    TagBench bench({tag}, {once("B1:B9", result)});
+    EXPECT_EQ(bench.lib.call<int>("LtDestroyChip", 0, "12"), result);
+    std::vector<LogRecord> records = bench.records();
+    EXPECT_EQ(countRecord(records, info(statusText("BibDestroyChip", result))), 2u) << result;
+    EXPECT_EQ(countRecord(records, warning(std::to_string(result))), 2u) << result;
+    EXPECT_EQ(bench.lastError(), result);
+    EXPECT_FALSE(bench.tag(0).destroyed);
+  }
 }
 
 TEST(DestroySequence, WrongDestroyPasswordStopsBeforeTheDestroy) {
