@@ -1,6 +1,6 @@
 // POSIX implementation of the platform interface. The profile reads follow the rules of the
-// Windows profile functions (profile_rules.cpp), so that one Lumitag.ini reads the same on
-// both systems.
+// Windows profile functions (profile_rules.cpp), on the file's text as those functions see it
+// (profile_text.cpp), so that one Lumitag.ini reads the same on both systems.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,9 +13,11 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <utility>
 
 #include "platform/platform.h"
 #include "platform/profile_rules.h"
+#include "platform/profile_text.h"
 
 namespace lumitag::platform {
 namespace {
@@ -34,11 +36,15 @@ std::optional<std::string> readWholeFile(const std::string& path) {
   return text;
 }
 
-std::optional<std::string> profileValue(const std::string& file, std::string_view section,
+// The value, UTF-8 when the file was UTF-16.
+std::optional<ProfileText> profileValue(const std::string& file, std::string_view section,
                                         std::string_view key) {
-  auto text = readWholeFile(file);
-  if (!text) return std::nullopt;
-  return findProfileValue(*text, section, key);
+  auto bytes = readWholeFile(file);
+  if (!bytes) return std::nullopt;
+  ProfileText text = decodeProfileText(std::move(*bytes));
+  auto value = findProfileValue(text.text, section, key);
+  if (!value) return std::nullopt;
+  return ProfileText{std::move(*value), text.utf8};
 }
 
 // Any address inside the library finds the library's own file through the dynamic loader.
@@ -63,16 +69,15 @@ std::string absoluteDirectory(const std::string& directory) {
 int profileInt(const std::string& file, std::string_view section, std::string_view key,
                int defaultValue) {
   auto value = profileValue(file, section, key);
-  if (!value || value->empty()) return defaultValue;
-  return parseProfileInt(*value);
+  if (!value || value->text.empty()) return defaultValue;
+  return parseProfileInt(value->text);
 }
 
 std::string profileString(const std::string& file, std::string_view section, std::string_view key,
                           std::string_view defaultValue) {
   auto value = profileValue(file, section, key);
-  std::string text = value ? *value : std::string(defaultValue);
-  if (text.size() > kProfileTextMax) text.resize(kProfileTextMax);
-  return text;
+  if (!value) return cutProfileText(std::string(defaultValue), kProfileTextMax, false);
+  return cutProfileText(std::move(value->text), kProfileTextMax, value->utf8);
 }
 
 std::string moduleDirectory() {

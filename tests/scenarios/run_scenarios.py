@@ -10,6 +10,9 @@ A transcript (*.scenario) is a text file of sections, each opened by a line "---
 
   --- Lumitag.ini       content of the configuration file beside the library (none: no file)
   --- error.ini         content of the status text file beside the host (none: the shipped one)
+  --- Lumitag.ini utf-16, --- error.ini utf-16
+                        the same, saved as UTF-16LE with a byte-order mark (as Windows editors
+                        save "Unicode"); without it the file is saved as UTF-8
   --- field.json        content of the field file that LUMITAG_FIELD names (none: the demo field)
   --- setup             one step per line: "fill FILE BYTES" (a file of that size in the working
                         directory), "no error.ini" (nothing beside the host)
@@ -35,6 +38,7 @@ source line, one blank from line 100 on and two below, level, tab, "dd.mm. HH:MM
 milliseconds without leading zeros, tab, message, and CR LF at the end of every line.
 """
 import argparse
+import codecs
 import concurrent.futures
 import dataclasses
 import difflib
@@ -78,19 +82,37 @@ PLATFORMS = {
 
 RECORD = re.compile(r"(\d+)( +)([A-Z]+)\t(\d\d)\.(\d\d)\. (\d\d):(\d\d):(\d\d)\.(\d+)\t(.*)")
 VERBATIM = {"Lumitag.ini", "error.ini", "field.json", "calls"}
+# How a configuration or status text file may be saved: encoding option -> text to bytes.
+INI_FILES = {"Lumitag.ini", "error.ini"}
+ENCODINGS = {
+    "utf-8": str.encode,
+    "utf-16": lambda text: codecs.BOM_UTF16_LE + text.encode("utf-16-le"),
+}
 
 
 class Failure(Exception):
     pass
 
 
+def section_header(header, encodings):
+    """The section a "--- " line opens; an INI file's encoding option goes to encodings."""
+    name, _, option = header.partition(" ")
+    if name in INI_FILES and option:
+        if option not in ENCODINGS:
+            raise Failure(f"section '{header}': unknown encoding '{option}'")
+        encodings[name] = option
+        return name
+    return header
+
+
 def parse(path):
-    """Section name -> list of lines."""
+    """Section name -> list of lines, and INI file name -> encoding option where one is given."""
     sections = {}
+    encodings = {}
     current = None
-    for line in pathlib.Path(path).read_text().splitlines():
+    for line in pathlib.Path(path).read_text(encoding="utf-8").splitlines():
         if line.startswith("--- "):
-            current = line[4:].strip()
+            current = section_header(line[4:].strip(), encodings)
             if current in sections:
                 raise Failure(f"section '{current}' given twice")
             sections[current] = []
@@ -102,7 +124,7 @@ def parse(path):
         if name not in VERBATIM:
             while lines and not lines[-1].strip():
                 lines.pop()
-    return sections
+    return sections, encodings
 
 
 def log_file_names(directory):
@@ -176,7 +198,7 @@ class Run:
         self.args = args
         self.platform = platform
         self.scenario = scenario
-        self.sections = parse(scenario)
+        self.sections, self.encodings = parse(scenario)
         self.root = pathlib.Path(tempfile.mkdtemp(prefix=scenario.stem + "-", dir=base))
         self.dirs = {name: self.root / name for name in ("lib", "host", "work", "other")}
         for directory in self.dirs.values():
@@ -193,9 +215,11 @@ class Run:
         shutil.copy2(self.args.library, lib / self.platform.library_name)
         shutil.copy2(self.args.host, host / self.platform.host_name)
         if "Lumitag.ini" in self.sections:
-            self.write(lib / "Lumitag.ini", self.sections["Lumitag.ini"])
+            self.write(lib / "Lumitag.ini", self.sections["Lumitag.ini"],
+                       self.encodings.get("Lumitag.ini", "utf-8"))
         if "error.ini" in self.sections:
-            self.write(host / "error.ini", self.sections["error.ini"])
+            self.write(host / "error.ini", self.sections["error.ini"],
+                       self.encodings.get("error.ini", "utf-8"))
         else:
             shutil.copy2(pathlib.Path(self.args.host).parent / "error.ini", host / "error.ini")
         if "field.json" in self.sections:
@@ -212,9 +236,10 @@ class Run:
             self.initial_sizes[name] = (work / name).stat().st_size
         self.write(self.root / "calls.script", self.sections["calls"])
 
-    def write(self, path, lines):
+    def write(self, path, lines, encoding="utf-8"):
         # The configuration and status texts as a Windows editor saves them: CR LF.
-        path.write_bytes(("\r\n".join(self.fill(line) for line in lines) + "\r\n").encode())
+        text = "\r\n".join(self.fill(line) for line in lines) + "\r\n"
+        path.write_bytes(ENCODINGS[encoding](text))
 
     def execute(self, wine_prefix):
         env = dict(os.environ)
