@@ -20,8 +20,9 @@ inline constexpr std::size_t kProfileTextMax = 254;
 int profileInt(const std::string& file, std::string_view section, std::string_view key,
                int defaultValue);
 
-// Text value (at most kProfileTextMax characters) of key in section of file, by the rules of
-// GetPrivateProfileStringA; defaultValue when the file, section or key is missing.
+// Text value of key in section of file, by the rules of GetPrivateProfileStringA: at most
+// kProfileTextMax bytes, and never part of a character of a UTF-16 file; defaultValue when the
+// file, section or key is missing.
 std::string profileString(const std::string& file, std::string_view section, std::string_view key,
                           std::string_view defaultValue);
 
