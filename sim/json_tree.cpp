@@ -1,7 +1,7 @@
 #include "sim/json_tree.h"
 
 #include <algorithm>
-#include <array>
+#include <string_view>
 
 namespace lumisim {
 namespace {
@@ -19,12 +19,22 @@ constexpr std::string_view kLastRead = "; last read: '";
 constexpr std::string_view kExpected = "'; expected ";
 constexpr int kNumberOverflow = 406;
 
+// "line L, column C" of the character at offset (counted from 1) of text.
+std::string linePosition(const std::string& text, std::size_t offset) {
+  const std::size_t index = std::min(offset > 0 ? offset - 1 : 0, text.size());
+  const auto line =
+      1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(index), '\n');
+  const std::size_t newline = index == 0 ? std::string::npos : text.rfind('\n', index - 1);
+  const std::size_t lineStart = newline == std::string::npos ? 0 : newline + 1;
+  return "line " + std::to_string(line) + ", column " + std::to_string(index - lineStart + 1);
+}
+
 std::string expectedTail(std::string_view message) {
   for (int type = 0; type <= static_cast<int>(TokenType::literal_or_value); ++type) {
     const std::string name =
         nlohmann::detail::lexer_base<Json>::token_type_name(static_cast<TokenType>(type));
     const std::string tail = std::string(kExpected) + name;
-    if (message.ends_with(tail)) return "; expected " + name;
+    if (message.ends_with(tail)) return std::string(kExpected.substr(1)) + name;  // no quote
   }
   return {};
 }
@@ -98,22 +108,13 @@ class BoundedTree {
 
 }  // namespace
 
-std::string linePosition(const std::string& text, std::size_t offset) {
-  const std::size_t index = std::min(offset > 0 ? offset - 1 : 0, text.size());
-  const auto line =
-      1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(index), '\n');
-  const std::size_t newline = index == 0 ? std::string::npos : text.rfind('\n', index - 1);
-  const std::size_t lineStart = newline == std::string::npos ? 0 : newline + 1;
-  return "line " + std::to_string(line) + ", column " + std::to_string(index - lineStart + 1);
-}
-
 std::optional<Json> readJsonTree(const std::string& text, int maxNesting, std::string& error) {
   Json root;
   BoundedTree tree(root, text, maxNesting);
   try {
     if (Json::sax_parse(text, &tree)) return root;
     error = tree.error().empty() ? "not valid JSON" : tree.error();
-  } catch (const nlohmann::json::exception& e) {
+  } catch (const nlohmann::json::exception&) {
     // Only the building of the tree throws (sizes beyond what the library holds); its message
     // may quote the file, so it is not passed on.
     error = "not valid JSON";

@@ -3,7 +3,6 @@
 // repeats what it read: a diagnostic goes to standard error and into the host's log.
 #pragma once
 
-#include <cstddef>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -15,8 +14,5 @@ namespace lumisim {
 // own words for what it met and what it expected there.
 std::optional<nlohmann::ordered_json> readJsonTree(const std::string& text, int maxNesting,
                                                    std::string& error);
-
-// "line L, column C" of the character at offset (counted from 1) of text.
-std::string linePosition(const std::string& text, std::size_t offset);
 
 }  // namespace lumisim
