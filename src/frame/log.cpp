@@ -1,6 +1,7 @@
 #include "frame/log.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "frame/process_state.h"
 #include "platform/platform.h"
@@ -33,19 +34,27 @@ std::string formatLogRecord(const CLogRecord& record) {
 
 namespace {
 
-// Appends the record to file, which held size bytes. cutFile names the file whose last line a
-// cut write (a full disk) left open-ended; the next record there starts on a line of its own,
-// since continuing that line would hide it from anyone reading the log line by line.
-int appendRecord(platform::AppendFile& file, std::uint64_t size, const std::string& name,
-                 const CLogRecord& record, std::string& cutFile) {
-  std::string text = formatLogRecord(record);
-  if (name == cutFile && size > 0) text.insert(0, "\n");
-  if (file.write(text)) {
-    cutFile.clear();
-    return 1;
+// The text as it reaches the file: every line feed as CR LF, as a file written in text mode on
+// Windows holds it. The log does this itself so that it can also write the lone LF below.
+void appendWithCrLf(std::string& out, std::string_view text) {
+  out.reserve(out.size() + text.size() + 8);
+  for (char c : text) {
+    if (c == '\n') out.push_back('\r');
+    out.push_back(c);
   }
-  if (auto after = file.size(); after && *after > size) cutFile = name;
-  return 0;
+}
+
+// What the file of size bytes lacks of a line end. A record that a full disk cut short, in this
+// process or in one before it, ends without one; the next record would continue its line and be
+// lost to anyone who reads the log line by line. A file that ends as this handler left it ends
+// with a whole record, which spares the read.
+std::string_view missingLineEnd(const platform::AppendFile& file, std::uint64_t size,
+                                const std::string& name, const std::optional<LogFileEnd>& end) {
+  if (size == 0) return {};
+  if (end && end->size == size && end->name == name) return {};
+  std::optional<char> last = file.byteAt(size - 1);
+  if (!last || *last == '\n') return {};
+  return *last == '\r' ? "\n" : "\r\n";
 }
 
 }  // namespace
@@ -64,9 +73,22 @@ int CFileLogHandler::publish(const CLogRecord& record) {
     if (!file) return 0;
     auto size = file->size();
     if (!size) return 0;
-    if (*size < maxSize_) return appendRecord(*file, *size, fileName(), record, cutFile_);
+    if (*size < maxSize_) return append(*file, *size, record);
     ++fileIndex_;
   }
+}
+
+int CFileLogHandler::append(platform::AppendFile& file, std::uint64_t size,
+                            const CLogRecord& record) {
+  std::string name = fileName();
+  std::string text(missingLineEnd(file, size, name, end_));
+  appendWithCrLf(text, formatLogRecord(record));
+  if (!file.write(text)) {
+    end_.reset();
+    return 0;
+  }
+  end_ = LogFileEnd{std::move(name), size + text.size()};
+  return 1;
 }
 
 void CLogger::registerHandler(CLogHandler* handler) {

@@ -6,7 +6,12 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+
+namespace lumitag::platform {
+class AppendFile;
+}
 
 namespace lumitag {
 
@@ -46,6 +51,12 @@ class CLogHandler {
   CLogHandler& operator=(const CLogHandler&) = default;
 };
 
+// Where a log file ended after a record this process wrote whole.
+struct LogFileEnd {
+  std::string name;
+  std::uint64_t size = 0;
+};
+
 class CFileLogHandler final : public CLogHandler {
  public:
   static constexpr std::uint32_t kDefaultMaxSize = 0x100000;
@@ -56,13 +67,14 @@ class CFileLogHandler final : public CLogHandler {
 
  private:
   std::string fileName() const;
+  int append(platform::AppendFile& file, std::uint64_t size, const CLogRecord& record);
 
   std::int32_t level_ = kLogAll;
   std::string baseName_;
   std::uint32_t maxSize_ = kDefaultMaxSize;
   std::int32_t fileIndex_ = 0;
-  // The file whose last line a write cut short (a full disk), while it is still open-ended.
-  std::string cutFile_;
+  // Unset after a failed write, or before the first record.
+  std::optional<LogFileEnd> end_;
 };
 
 class CLogger {

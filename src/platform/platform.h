@@ -46,8 +46,9 @@ char pathSeparator();
 // Makes directory the process's current directory; false when that failed.
 bool changeDirectory(const std::string& directory);
 
-// One log file, opened for appending with full sharing, in text mode: every "\n" written
-// reaches the file as CR LF. Closed when the object goes.
+// One log file, opened for appending with full sharing, and for reading where the file allows
+// it. Bytes reach the file as given: the log writes its own line ends. Closed when the object
+// goes.
 class AppendFile {
  public:
   static std::optional<AppendFile> open(const std::string& name);
@@ -58,8 +59,10 @@ class AppendFile {
   ~AppendFile();
 
   std::optional<std::uint64_t> size() const;
-  // Writes text in one write; false when not everything was written.
-  bool write(std::string_view text);
+  // The byte at offset; nothing when it cannot be read (a file open for writing only).
+  std::optional<char> byteAt(std::uint64_t offset) const;
+  // Writes bytes in one write, at the end of the file; false when not everything was written.
+  bool write(std::string_view bytes);
 
  private:
   explicit AppendFile(std::intptr_t handle) : handle_(handle) {}

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -117,7 +118,10 @@ bool changeDirectory(const std::string& directory) {
 }
 
 std::optional<AppendFile> AppendFile::open(const std::string& name) {
-  int fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  // Readable where the file allows it, so that the log can look at how the file ends; a file
+  // that may only be written is still written.
+  int fd = ::open(name.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return std::nullopt;
   return AppendFile(fd);
 }
@@ -136,16 +140,18 @@ std::optional<std::uint64_t> AppendFile::size() const {
   return static_cast<std::uint64_t>(st.st_size);
 }
 
-bool AppendFile::write(std::string_view text) {
-  // Text mode: every line feed reaches the file as CR LF, in one write.
-  std::string out;
-  out.reserve(text.size() + 8);
-  for (char c : text) {
-    if (c == '\n') out.push_back('\r');
-    out.push_back(c);
+std::optional<char> AppendFile::byteAt(std::uint64_t offset) const {
+  if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return std::nullopt;
+  char byte = 0;
+  if (::pread(static_cast<int>(handle_), &byte, 1, static_cast<off_t>(offset)) != 1) {
+    return std::nullopt;
   }
-  ssize_t n = ::write(static_cast<int>(handle_), out.data(), out.size());
-  return n >= 0 && static_cast<std::size_t>(n) == out.size();
+  return byte;
+}
+
+bool AppendFile::write(std::string_view bytes) {
+  ssize_t n = ::write(static_cast<int>(handle_), bytes.data(), bytes.size());
+  return n >= 0 && static_cast<std::size_t>(n) == bytes.size();
 }
 
 Timestamp now() {

@@ -16,6 +16,7 @@
 #include <sys/timeb.h>
 
 #include <climits>
+#include <cstdio>
 #include <ctime>
 
 #include "platform/platform.h"
@@ -94,11 +95,16 @@ bool changeDirectory(const std::string& directory) {
 }
 
 std::optional<AppendFile> AppendFile::open(const std::string& name) {
-  // Text mode turns every line feed into CR LF; full sharing lets others read the log while it
-  // grows and lets two processes append to the same file.
+  // Binary: the log writes its own CR LF, and a lone LF where a cut line ends in CR. Full
+  // sharing lets others read the log while it grows and lets two processes append to the same
+  // file. Readable where the file allows it, so that the log can look at how the file ends.
   int fd = -1;
-  errno_t failed = _sopen_s(&fd, name.c_str(), _O_WRONLY | _O_APPEND | _O_CREAT | _O_TEXT,
+  errno_t failed = _sopen_s(&fd, name.c_str(), _O_RDWR | _O_APPEND | _O_CREAT | _O_BINARY,
                             _SH_DENYNO, _S_IREAD | _S_IWRITE);
+  if (failed != 0 || fd < 0) {
+    failed = _sopen_s(&fd, name.c_str(), _O_WRONLY | _O_APPEND | _O_CREAT | _O_BINARY, _SH_DENYNO,
+                      _S_IREAD | _S_IWRITE);
+  }
   if (failed != 0 || fd < 0) return std::nullopt;
   return AppendFile(fd);
 }
@@ -117,12 +123,20 @@ std::optional<std::uint64_t> AppendFile::size() const {
   return static_cast<std::uint64_t>(length);
 }
 
-bool AppendFile::write(std::string_view text) {
-  if (text.size() > INT_MAX) return false;
-  // In text mode the count returned is that of the characters handed in, not of the bytes
-  // that reached the file with their added CRs.
-  int n = _write(static_cast<int>(handle_), text.data(), static_cast<unsigned>(text.size()));
-  return n >= 0 && static_cast<std::size_t>(n) == text.size();
+std::optional<char> AppendFile::byteAt(std::uint64_t offset) const {
+  if (offset > static_cast<std::uint64_t>(LLONG_MAX)) return std::nullopt;
+  const int fd = static_cast<int>(handle_);
+  if (_lseeki64(fd, static_cast<__int64>(offset), SEEK_SET) < 0) return std::nullopt;
+  char byte = 0;
+  if (_read(fd, &byte, 1) != 1) return std::nullopt;
+  return byte;
+}
+
+bool AppendFile::write(std::string_view bytes) {
+  if (bytes.size() > INT_MAX) return false;
+  // Appending moves to the end of the file before the write, wherever a read left the position.
+  int n = _write(static_cast<int>(handle_), bytes.data(), static_cast<unsigned>(bytes.size()));
+  return n >= 0 && static_cast<std::size_t>(n) == bytes.size();
 }
 
 Timestamp now() {

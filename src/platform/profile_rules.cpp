@@ -6,8 +6,10 @@
 namespace lumitag::platform {
 namespace {
 
+// 0x1A, the DOS end-of-file mark that old copy tools append to a text file, is a blank to the
+// profile functions, as is CR.
 bool isBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\v' || c == '\f';
+  return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\x1a';
 }
 
 std::string_view trim(std::string_view text) {

@@ -15,7 +15,8 @@ A transcript (*.scenario) is a text file of sections, each opened by a line "---
                         save "Unicode"); without it the file is saved as UTF-8
   --- field.json        content of the field file that LUMITAG_FIELD names (none: the demo field)
   --- setup             one step per line: "fill FILE BYTES" (a file of that size in the working
-                        directory), "no error.ini" (nothing beside the host)
+                        directory, lines of 35 bytes; the last one is cut when BYTES is not a
+                        multiple of 35), "no error.ini" (nothing beside the host)
   --- calls             the host script: one call per line
   --- output            the host's output, exactly
   --- log [FILE]        the records the run appended to FILE, or to all log files in order:
@@ -32,10 +33,13 @@ Where the platforms differ, the transcript uses placeholders, defined once here 
 {libdir}, {hostdir}, {workdir} and {otherdir} are the directories of the run as the library
 sees them (Wine: "Z:\\..."), and {/} is the separator of the paths the library builds ("/" on
 Linux, "\\" on Windows). {empty} stands for nothing; it keeps a trailing blank visible.
+{ctrl-z} stands for the byte 0x1A, the DOS end-of-file mark.
 
 Every log line is checked for the record format as well, whatever the transcript expects:
 source line, one blank from line 100 on and two below, level, tab, "dd.mm. HH:MM:SS." with
-milliseconds without leading zeros, tab, message, and CR LF at the end of every line.
+milliseconds without leading zeros, tab, message, and CR LF at the end of every line. Where a
+log file did not end in LF before the run, what the run appended must start with the line end it
+lacked (CR LF, or LF after a lone CR), so that no record continues a cut line.
 """
 import argparse
 import codecs
@@ -204,11 +208,13 @@ class Run:
         for directory in self.dirs.values():
             directory.mkdir()
         self.initial_sizes = {}
+        self.initial_tails = {}
 
     def fill(self, text):
         for name, directory in self.dirs.items():
             text = text.replace("{" + name + "dir}", self.platform.path(directory))
-        return text.replace("{/}", self.platform.separator).replace("{empty}", "")
+        return (text.replace("{/}", self.platform.separator).replace("{empty}", "")
+                .replace("{ctrl-z}", "\x1a"))
 
     def prepare(self):
         lib, host, work = self.dirs["lib"], self.dirs["host"], self.dirs["work"]
@@ -233,7 +239,9 @@ class Run:
             elif words:
                 raise Failure(f"unknown setup step: {step}")
         for name in log_file_names(work):
-            self.initial_sizes[name] = (work / name).stat().st_size
+            data = (work / name).read_bytes()
+            self.initial_sizes[name] = len(data)
+            self.initial_tails[name] = data[-1:]
         self.write(self.root / "calls.script", self.sections["calls"])
 
     def write(self, path, lines, encoding="utf-8"):
@@ -275,7 +283,17 @@ class Run:
 
     def appended_records(self, name):
         data = (self.log_directory() / name).read_bytes()[self.initial_sizes.get(name, 0):]
-        return parse_records(data, name)
+        return parse_records(data[len(self.line_end_lacked(name, data)):], name)
+
+    def line_end_lacked(self, name, appended):
+        """The line end the file lacked before the run, which the run must have added first."""
+        tail = self.initial_tails.get(name, b"")
+        if not appended or tail in (b"", b"\n"):
+            return b""
+        lacked = b"\n" if tail == b"\r" else b"\r\n"
+        if not appended.startswith(lacked):
+            raise Failure(f"{name}: the first record continues the line the file ended in")
+        return lacked
 
     def check_logs(self):
         logs = self.log_directory()

@@ -24,6 +24,12 @@ std::string slurp(const fs::path& path) {
   return out.str();
 }
 
+// A formatted line as it reaches the file.
+std::string crlf(std::string line) {
+  line.insert(line.size() - 1, "\r");
+  return line;
+}
+
 TEST(LogFormat, SourceLineGapLevelTimeMillisecondsMessage) {
   struct Case {
     std::int32_t line;
@@ -157,14 +163,48 @@ TEST_F(FileHandler, RecordAfterACutOneStartsALineOfItsOwn) {
     }
     EXPECT_EQ(handler.publish(record("third")), 1) << c.name;
     EXPECT_EQ(handler.publish(record("fourth")), 1) << c.name;
-    auto crlf = [](std::string line) {
-      line.insert(line.size() - 1, "\r");
-      return line;
-    };
     EXPECT_EQ(slurp(dir_ / "Lumitag.log"),
               crlf(first) + c.between + crlf(third) + crlf(formatLogRecord(record("fourth"))))
         << c.name;
   }
+}
+
+// Whoever wrote the file before (an earlier process, cut short by a full disk or killed), the
+// first record of a new process starts a line of its own: the line end the file lacks comes
+// first, LF alone after a lone CR, so that no line ends in CR CR LF.
+TEST_F(FileHandler, FirstRecordEndsTheLineTheFileLeftOpen) {
+  const std::string whole = crlf(formatLogRecord(record("earlier")));
+  const struct Case {
+    const char* name;
+    std::string before;
+    const char* lineEnd;  // what the new record adds in front of itself
+  } cases[] = {
+      {"empty file", "", ""},
+      {"whole record", whole, ""},
+      {"cut record", whole + "57  INFO\t14.12. 20:26:09.348\tBibInventory -> O", "\r\n"},
+      {"cut between CR and LF", whole.substr(0, whole.size() - 1), "\n"},
+      {"line of another writer ending in LF alone", "a line\n", ""},
+      {"cut after a tab", "10  INFO\t", "\r\n"},
+  };
+  const std::string next = crlf(formatLogRecord(record("next")));
+  for (const Case& c : cases) {
+    std::ofstream(dir_ / "Lumitag.log", std::ios::binary | std::ios::trunc) << c.before;
+    CFileLogHandler handler;
+    handler.setLogFileBase("Lumitag");
+    EXPECT_EQ(handler.publish(record("next")), 1) << c.name;
+    EXPECT_EQ(slurp(dir_ / "Lumitag.log"), c.before + c.lineEnd + next) << c.name;
+  }
+}
+
+// Another process may append to the same file between two records of this one, and be cut
+// short there.
+TEST_F(FileHandler, LineCutByAnotherWriterIsEndedToo) {
+  ASSERT_EQ(handler_.publish(record("first")), 1);
+  std::ofstream(dir_ / "Lumitag.log", std::ios::binary | std::ios::app) << "10  INFO\tcut";
+  ASSERT_EQ(handler_.publish(record("second")), 1);
+  EXPECT_EQ(slurp(dir_ / "Lumitag.log"), crlf(formatLogRecord(record("first"))) +
+                                             "10  INFO\tcut\r\n" +
+                                             crlf(formatLogRecord(record("second"))));
 }
 
 TEST(Logger, RegisteringTwiceWritesEachRecordOnce) {

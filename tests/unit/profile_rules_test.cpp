@@ -59,6 +59,19 @@ const LookupCase kLookupCases[] = {
     {"equals_in_value", "[Reader]\nWorkingDirectory=a=b\n", "Reader", "WorkingDirectory", "a=b"},
     {"missing_key", "[Reader]\nLogger=1\n", "Reader", "Language", std::nullopt},
     {"empty_text", "", "Reader", "Language", std::nullopt},
+    // 0x1A, the DOS end-of-file mark, is a blank.
+    {"eof_mark_after_value", "[Reader]\r\nLanguage=CZ\x1a\r\n", "Reader", "Language", "CZ"},
+    {"eof_mark_before_value",
+     "[Reader]\nInventoryAttempts=\x1a"
+     "4\n",
+     "Reader", "InventoryAttempts", "4"},
+    {"eof_mark_ends_the_file", "[Reader]\r\nLanguage=SK\r\n\x1a", "Reader", "Language", "SK"},
+    {"eof_mark_around_section_name", "[\x1aReader\x1a]\x1a\nLanguage=SK\n", "Reader", "Language",
+     "SK"},
+    {"eof_mark_around_key_name", "[Reader]\n\x1aLanguage\x1a=SK\n", "Reader", "Language", "SK"},
+    {"eof_mark_inside_value_kept", "[Reader]\nLanguage=C\x1aZ\n", "Reader", "Language", "C\x1aZ"},
+    {"eof_mark_inside_quotes_kept", "[Reader]\nLanguage=\"CZ\x1a\"\x1a\n", "Reader", "Language",
+     "CZ\x1a"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ProfileLookup, testing::ValuesIn(kLookupCases),
@@ -77,9 +90,27 @@ struct IntCase {
 
 TEST(ProfileInt, ReadsLikeTheWindowsFunction) {
   const IntCase cases[] = {
-      {"12", 12},         {"  7", 7},     {"+5", 5},    {"-3", -3}, {"12abc", 12}, {"0x10", 16},
-      {"0X1f", 0},        {"-0x10", -16}, {"abc", 0},   {"0x", 0},  {"1 2", 1},    {"08", 8},
-      {"4294967295", -1}, {"0b101", 5},   {"0o17", 15}, {"0X1", 0}, {"0b2", 0},    {"0o8", 0},
+      {"12", 12},
+      {"  7", 7},
+      {"+5", 5},
+      {"-3", -3},
+      {"12abc", 12},
+      {"0x10", 16},
+      {"0X1f", 0},
+      {"-0x10", -16},
+      {"abc", 0},
+      {"0x", 0},
+      {"1 2", 1},
+      {"08", 8},
+      {"4294967295", -1},
+      {"0b101", 5},
+      {"0o17", 15},
+      {"0X1", 0},
+      {"0b2", 0},
+      {"0o8", 0},
+      {"\x1a"
+       "4",
+       4},
   };
   for (const IntCase& c : cases) EXPECT_EQ(parseProfileInt(c.text), c.expected) << c.text;
 }
