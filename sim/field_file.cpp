@@ -1,10 +1,19 @@
 #include "sim/field_file.h"
 
+#include <fcntl.h>
+#if __has_include(<io.h>)
+#include <io.h>
+#endif
+#if __has_include(<unistd.h>)
 #include <unistd.h>
+#endif
 
-#include <fstream>
+#include <algorithm>
+#include <cerrno>
 #include <limits>
 #include <stdexcept>
+#include <string_view>
+#include <system_error>
 
 #include "sim/hex.h"
 #include "sim/json_tree.h"
@@ -22,6 +31,10 @@ constexpr int kMaxNesting = 64;
 // Containers down to this depth (the top object is depth 0, a tag's passwords depth 3) are
 // written one entry per line; deeper ones on one line.
 constexpr int kLaidOutDepth = 3;
+
+// A number of a key the simulation does not read that would be written back as another number:
+// kept as it is, the file would change under its author's eyes at the first save.
+constexpr const char* kUnkeptNumber = ": a number that cannot be written back as the same number";
 
 class FieldError : public std::runtime_error {
  public:
@@ -227,13 +240,55 @@ Json tagJson(const TagState& tag, Json j) {
   return j;
 }
 
+// A new file only: a name that is taken (a file, a link, even one to nothing, a directory) is
+// never opened, so a save neither writes through a link planted there nor into a file that is
+// not its own. Without a translation of line ends (Windows), and not inherited by a program the
+// host starts meanwhile.
+int newFileFlags() {
+  int flags = O_WRONLY | O_CREAT | O_EXCL;
+#ifdef O_BINARY
+  flags |= O_BINARY;
+#endif
+#ifdef O_CLOEXEC
+  flags |= O_CLOEXEC;
+#endif
+  return flags;
+}
+
+// What the system says of an error number: "No space left on device", "File exists".
+std::string reason(int number) {
+  return std::generic_category().message(number);
+}
+
+// Writes all of text to file: 0, or the error number of the write that failed.
+int writeAll(int file, std::string_view text) {
+  // Each write within what every platform's write takes (an unsigned int count on Windows).
+  constexpr std::size_t kMostAtOnce = std::numeric_limits<int>::max();
+  while (!text.empty()) {
+    const auto count = static_cast<unsigned int>(std::min(text.size(), kMostAtOnce));
+    const auto written = ::write(file, text.data(), count);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    // A file that takes nothing would be asked forever.
+    if (written == 0) return EIO;
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return 0;
+}
+
 }  // namespace
 
 std::optional<Field> parseField(const std::string& text, std::string& error) {
-  std::optional<Json> root = readJsonTree(text, kMaxNesting, error);
-  if (!root) return std::nullopt;
+  std::optional<JsonTree> tree = readJsonTree(text, kMaxNesting, error);
+  if (!tree) return std::nullopt;
   try {
-    return parseRoot(*root);
+    Field field = parseRoot(tree->root);
+    // Checked only now, so that a number of a key the simulation reads keeps the message that
+    // says what that key takes.
+    if (tree->unkeptNumber) throw FieldError(*tree->unkeptNumber + kUnkeptNumber);
+    return field;
   } catch (const FieldError& e) {
     error = e.what();
   } catch (const nlohmann::json::exception&) {
@@ -279,28 +334,25 @@ std::filesystem::path temporaryPathFor(const std::filesystem::path& path) {
 bool writeFileAtomically(const std::filesystem::path& path, const std::string& text,
                          std::string& error) {
   const std::filesystem::path temporary = temporaryPathFor(path);
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    // Nothing was created: whatever stands at that name is not ours to remove.
-    if (!out.is_open()) {
-      error = "cannot create " + temporary.string();
-      return false;
-    }
-    out << text;
-    out.flush();
-    if (!out) {
-      error = "cannot write " + temporary.string();
-      out.close();
-      std::error_code ignored;
-      std::filesystem::remove(temporary, ignored);
-      return false;
-    }
+  const int file = ::open(temporary.string().c_str(), newFileFlags(), 0666);
+  // Nothing was created: whatever stands at that name is not ours to write or remove.
+  if (file < 0) {
+    error = "cannot create " + temporary.string() + ": " + reason(errno);
+    return false;
+  }
+  int problem = writeAll(file, text);
+  if (::close(file) != 0 && problem == 0) problem = errno;
+  std::error_code ignored;
+  if (problem != 0) {
+    error = "cannot write " + temporary.string() + ": " + reason(problem);
+    std::filesystem::remove(temporary, ignored);
+    return false;
   }
   std::error_code ec;
   std::filesystem::rename(temporary, path, ec);
   if (ec) {
     error = "cannot replace " + path.string() + ": " + ec.message();
-    std::filesystem::remove(temporary, ec);
+    std::filesystem::remove(temporary, ignored);
     return false;
   }
   return true;

@@ -1,5 +1,7 @@
 // The field file: the simulated world as JSON, read at start and written back after every
-// change a command makes, so that a second process sees the tags as the first one left them.
+// change a command makes, so that a second process sees the tags as the first one left them. A
+// command that leaves the field as the file holds it writes nothing (what the tags keep while
+// powered is not in the file).
 //
 //   {
 //     "readers": 1,              readers on the USB bus (0, 1, 2 ...)
@@ -39,9 +41,15 @@
 // Every key but a tag's "uid" may be left out (the values shown are the defaults). Every number
 // is a whole number within the range of a 32-bit int; one beyond it makes the file malformed.
 // Keys the simulation does not know are kept, at every level, when the file is written back; a
-// list or object nested deeper than a tag's "passwords" is written on one line. A file nested
-// deeper than 64 levels is malformed. The diagnostic of a malformed file names the key, or the
-// line and column of a syntax error, and never quotes the file: it may hold passwords.
+// list or object nested deeper than a tag's "passwords" is written on one line. A number there
+// comes back as the same number, in the writer's form (1.50 as 1.5, 1e3 as 1000.0); one that
+// would come back as another number (an integer beyond 64 bits, a decimal with more digits than
+// a double holds, now and then one the writer puts another way: 1e23 as 9.999999999999999e+22)
+// makes the file malformed. A file nested deeper than 64 levels is malformed.
+// The diagnostic of a malformed file names the key, or the line and column of a syntax error,
+// and never quotes the file: it may hold passwords. Only the path to a number that would not come
+// back holds names of the file's keys ("tags[0].weight"); a key of anything but ASCII letters,
+// digits and '_' is quoted there with every control and non-ASCII character escaped.
 #pragma once
 
 #include <filesystem>
@@ -61,8 +69,12 @@ std::string serializeField(const Field& field);
 std::filesystem::path temporaryPathFor(const std::filesystem::path& path);
 
 // Writes text to a new file beside path and renames it over path, so that a reader of path
-// sees either the old or the new content, never a part. false (and error) when that failed; the
-// file at path is then unchanged.
+// sees either the old or the new content, never a part. The new file is created afresh: whatever
+// already stands at its name (a file, a link, a directory) is never opened; the save fails and
+// leaves it as it is. false when the save failed, with error naming what failed and the system's
+// reason
+// ("cannot write X: No space left on device"); the file at path is then unchanged, and a new
+// file this call created is removed.
 bool writeFileAtomically(const std::filesystem::path& path, const std::string& text,
                          std::string& error);
 

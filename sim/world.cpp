@@ -54,6 +54,7 @@ void World::load(const std::string& text) {
   }
   diagnostic_.clear();
   readable_ = true;
+  savedForm_ = serializeField(*fresh);
   // Tags still in the field keep their power state; new ones start unpowered.
   for (SimTag& tag : fresh->tags) {
     if (const SimTag* old = field_.findTag(tag.state().uid)) {
@@ -83,21 +84,27 @@ void World::empty() {
   field_ = Field{};
   field_.readers = 0;
   readable_ = false;
+  savedForm_.clear();
 }
 
 bool World::commit() {
   // A field that could not be read is not written: the file stays as its author left it.
   if (!path_ || !lastText_ || !readable_) return true;
   std::string text = serializeField(field_);
+  // The file holds this field already: writing it would change nothing but the risk of a save
+  // that fails.
+  if (text == savedForm_) return true;
   std::string error;
   if (!writeFileAtomically(*path_, text, error)) {
     // Back to what the file holds, so that this process goes on from what the next one sees.
     load(*lastText_);
-    report("field file not saved: " + error + "; the change is not made");
+    // Said now, and only now: the diagnostic is about reading the file, and the host writes it
+    // into its log again at every open of the reader, long after a later save worked.
+    reportProblem("field file not saved: " + error + "; the change is not made");
     return false;
   }
-  lastText_ = std::move(text);
-  diagnostic_.clear();
+  lastText_ = text;
+  savedForm_ = std::move(text);
   return true;
 }
 

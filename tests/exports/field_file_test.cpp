@@ -110,6 +110,11 @@ TEST(FieldFileSave, TemporaryFilesOfOtherProcessesAreLeftAlone) {
   }
 }
 
+// The name every save of this process writes its new file under first.
+fs::path temporaryOf(const LoadedLibrary& lib) {
+  return lib.fieldPath().string() + "." + std::to_string(::getpid()) + ".tmp";
+}
+
 // A change the simulated hardware cannot save (the disk is full, say; here its temporary file
 // cannot be created) is not made: the export fails as it does when the reader's answer is lost,
 // the field file and the tag keep the old state, and the next change once there is room is
@@ -133,8 +138,7 @@ TEST_P(UnsavedChange, IsNotReportedAsMade) {
   tag.destroyPassword = "00003132";  // "12"
   TagBench bench({tag});
   const std::string before = bench.lib.fieldText();
-  const fs::path blocker =
-      bench.lib.fieldPath().string() + "." + std::to_string(::getpid()) + ".tmp";
+  const fs::path blocker = temporaryOf(bench.lib);
   fs::create_directories(blocker / "in-use");
 
   testing::internal::CaptureStderr();
@@ -168,6 +172,71 @@ INSTANTIATE_TEST_SUITE_P(
             "LtDestroyChip",
             [](const LoadedLibrary& lib) { return lib.call<int>("LtDestroyChip", 0, "12"); }, -4030,
             [](const SimTag& tag) { return tag.destroyed; }}));
+
+// A command that leaves the tag as the field file holds it writes nothing: it succeeds while no
+// save could be made (a directory stands at the name of the temporary file), nothing is said,
+// and the file is as it was. A real change once saves can be made again is saved.
+struct ChangelessCase {
+  const char* name;
+  std::function<int(const LoadedLibrary&)> command;
+};
+
+void PrintTo(const ChangelessCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ChangelessCommand : public testing::TestWithParam<ChangelessCase> {};
+
+TEST_P(ChangelessCommand, WritesNothing) {
+  SimTag tag = freshTag();
+  tag.eas = true;
+  TagBench bench({tag});
+  const std::string before = bench.lib.fieldText();
+  const fs::path blocker = temporaryOf(bench.lib);
+  fs::create_directories(blocker / "in-use");
+
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(GetParam().command(bench.lib), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(bench.lib.fieldText(), before);
+
+  fs::remove_all(blocker);
+  EXPECT_EQ(bench.lib.call<int>("BibResetEAS", 0), 0);
+  EXPECT_FALSE(bench.tag(0).eas);
+}
+
+INSTANTIATE_TEST_SUITE_P(Exports, ChangelessCommand,
+                         testing::Values(ChangelessCase{"BibSetEAS of a tag whose EAS is set",
+                                                        [](const LoadedLibrary& lib) {
+                                                          return lib.call<int>("BibSetEAS", 0);
+                                                        }},
+                                         ChangelessCase{"BibSetAFI of the AFI the tag has",
+                                                        [](const LoadedLibrary& lib) {
+                                                          return lib.call<int>("BibSetAFI", 0,
+                                                                               0x07);
+                                                        }}));
+
+// A save that failed is said on standard error when it happens. It is no problem of the field
+// file: a later open of the reader does not write it into the log again.
+TEST(FieldFileSave, FailedSaveIsNotLoggedAtTheNextOpen) {
+  TagBench bench;
+  const fs::path blocker = temporaryOf(bench.lib);
+  fs::create_directories(blocker / "in-use");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(bench.lib.call<int>("BibSetEAS", 0), -27);
+  EXPECT_EQ(countOf(testing::internal::GetCapturedStderr(), "field file not saved"), 1u);
+  fs::remove_all(blocker);
+  ASSERT_EQ(bench.lib.call<int>("BibCloseReader"), 0);
+
+  const std::size_t before = bench.lib.logSize();
+  EXPECT_EQ(bench.lib.call<int>("BibOpenReader"), 0);
+  EXPECT_EQ(bench.lib.logRecordsFrom(before),
+            (std::vector<LogRecord>{info("BibOpenReader"), info("DM: 60, AfiIn: 7, AfiOut: 194"),
+                                    info("BibOpenReader -> OK")}));
+  EXPECT_EQ(bench.lib.call<int>("BibInventory"), 1);
+  EXPECT_EQ(bench.lib.call<int>("BibSetEAS", 0), 0);
+  EXPECT_TRUE(bench.tag(0).eas);
+}
 
 // The diagnostic of a malformed field file goes to standard error and into the log; the file
 // holds the tags' passwords, and neither may see one.
