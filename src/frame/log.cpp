@@ -69,18 +69,18 @@ int CFileLogHandler::publish(const CLogRecord& record) {
   // Step over every file that is already full; a record that makes a file pass the size still
   // goes into it, so the next one starts the next file.
   for (;;) {
-    auto file = platform::AppendFile::open(fileName());
+    std::string name = fileName();
+    auto file = platform::AppendFile::open(name);
     if (!file) return 0;
     auto size = file->size();
     if (!size) return 0;
-    if (*size < maxSize_) return append(*file, *size, record);
+    if (*size < maxSize_) return append(*file, std::move(name), *size, record);
     ++fileIndex_;
   }
 }
 
-int CFileLogHandler::append(platform::AppendFile& file, std::uint64_t size,
+int CFileLogHandler::append(platform::AppendFile& file, std::string name, std::uint64_t size,
                             const CLogRecord& record) {
-  std::string name = fileName();
   std::string text(missingLineEnd(file, size, name, end_));
   appendWithCrLf(text, formatLogRecord(record));
   if (!file.write(text)) {

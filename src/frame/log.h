@@ -67,7 +67,9 @@ class CFileLogHandler final : public CLogHandler {
 
  private:
   std::string fileName() const;
-  int append(platform::AppendFile& file, std::uint64_t size, const CLogRecord& record);
+  // Appends the record to file, named name, which held size bytes.
+  int append(platform::AppendFile& file, std::string name, std::uint64_t size,
+             const CLogRecord& record);
 
   std::int32_t level_ = kLogAll;
   std::string baseName_;
